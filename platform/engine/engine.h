@@ -1,0 +1,273 @@
+#pragma once
+// The engine: owns the scene objects, runs the frame loop, keeps the clocks.
+//
+// [SECTION] Frame order. One call of RunFrame(dt) does, in this order:
+//   1. messages      main-thread dispatcher actions, then texts queued for named objects
+//                    (the Android side's messages arrive here, between frames)
+//   2. fixed steps   as many as the scaled time owes: OnFixedUpdate, then the physics step
+//   3. starts        OnStart of behaviours that have not started and are enabled
+//   4. updates       OnUpdate; then systems' Update (tweens)
+//   5. routines      resumable routines, then delayed calls by name that are due
+//   6. late updates  OnLateUpdate; then systems' LateUpdate (rendering reads the frame here)
+//   7. destruction   objects and components destroyed this frame (OnDisable, OnDestroy)
+//   8. scene switch  a requested scene load completes or advances
+// Time advances at the start of the frame. Headless runs pass a fixed dt; the desktop passes
+// the measured one. Everything here runs on the main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/clock.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/time/dispatcher.h"
+#include "platform/time/routine.h"
+#include "platform/time/time.h"
+
+namespace crowdrun {
+
+// An engine-wide service stepped by the frame loop (physics, tweens, rendering, audio).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void FixedStep(float /*fixedDt*/) {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    // Called when the engine shuts down, before objects are destroyed.
+    virtual void Shutdown() {}
+};
+
+struct EngineConfig {
+    float fixedDeltaTime = 0.02f;
+    int maxFixedStepsPerFrame = 8;
+    // Largest scaled delta a frame may have; a hitch never moves the game further.
+    float maximumDeltaTime = 1.0f / 3.0f;
+    std::shared_ptr<Clock> clock;  // null: a manual clock driven by RunFrame
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process; game code reaches time, scenes and objects through it.
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    // [SECTION] Running frames.
+    void RunFrame(float unscaledDt);
+    // Desktop: one frame with the time measured by the clock since the last one.
+    void RunFrameFromClock();
+    // Runs frames of `frameDt` (the last one shorter) until exactly `seconds` have passed.
+    void Advance(float seconds, float frameDt = 1.0f / 60.0f);
+    // Runs `n` frames of `frameDt`.
+    void RunFrames(int n, float frameDt = 1.0f / 60.0f);
+
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    Clock& clock() { return *clock_; }
+
+    // [SECTION] Application.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const { return paused_; }
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+
+    // [SECTION] Objects.
+    GameObject* CreateObject(std::string name, Transform* parent);
+    // Deferred: takes effect in the destruction stage of this frame (or after `delay` seconds
+    // of scaled time).
+    void Destroy(GameObject* obj, float delay = 0);
+    void Destroy(Component* c, float delay = 0);
+    // At once; only for engine code and tests that know nothing holds the object.
+    void DestroyImmediate(GameObject* obj);
+
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                            Transform* parent = nullptr);
+
+    // Active object by name, or by path "Canvas/WinPanel" ("/Canvas/WinPanel" from a root).
+    GameObject* Find(std::string_view nameOrPath) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    // Every object in the loaded scenes, depth-first in hierarchy order.
+    void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    size_t ObjectCount() const { return objects_.size(); }
+
+    // [SECTION] Scenes.
+    Scene& activeScene() { return *activeScene_; }
+    Scene& persistentScene() { return *persistentScene_; }
+    void RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> async);
+    void MarkPersistent(GameObject& obj);
+    // Loads the scene now, outside the frame loop (start-up).
+    bool LoadSceneNow(int buildIndex);
+
+    // [SECTION] Routines and delayed calls.
+    RoutineHandle StartRoutine(Behaviour* owner, IRoutine* routine, std::unique_ptr<IRoutine> owned);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopRoutinesOf(Behaviour* owner);
+    void ScheduleInvoke(Behaviour* owner, const MethodEntry* method, float delay, float repeat);
+    void CancelInvokes(const Behaviour* owner, std::string_view method);  // empty: all
+    bool HasInvoke(const Behaviour* owner, std::string_view method) const;
+    size_t RoutineCount() const;
+
+    MainThreadDispatcher& dispatcher() { return dispatcher_; }
+    ExternalMessageQueue& externalMessages() { return external_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Behaviour;
+    friend class Transform;
+    friend class SceneLifecycle;
+    friend class ConstructionScope;
+    friend class SceneManager;
+
+    struct RoutineRecord;
+    struct InvokeRecord {
+        Ref<Component> owner;
+        const MethodEntry* method;
+        double due;
+        float repeat;
+        uint64_t order;
+    };
+    struct TimedDestroy {
+        RefBase target;
+        bool isObject;
+        double due;
+    };
+    struct PendingLoad {
+        int buildIndex;
+        std::shared_ptr<AsyncOperation> async;
+        int stage = 0;
+        std::unique_ptr<Scene> building;
+        std::vector<GameObject*> built;
+    };
+
+    // Lifecycle plumbing (engine.cpp / lifecycle.cpp).
+    void Refresh(Component& c);
+    void RefreshTree(GameObject& root);
+    void AddUpdatable(Component& b);
+    void RemoveUpdatable(Component& b);
+    void QueueStart(Component& b);
+    void MarkDestroying(GameObject& obj);
+    void DestroyNow(GameObject& obj);
+    void DestroyComponentNow(Component& c);
+    void RegisterObject(GameObject* obj);
+    void UnregisterObject(GameObject* obj);
+    GameObject* CloneTree(const GameObject& original, Transform* parent,
+                          std::vector<std::pair<Object*, Object*>>& map);
+
+    void StageMessages();
+    void StageFixed(float scaledDt);
+    void StageStarts();
+    void StageUpdates();
+    void StageRoutines();
+    void StageLateUpdates();
+    void StageDestruction();
+    void StageSceneSwitch();
+    bool BuildScene(int buildIndex, Scene& into, std::vector<GameObject*>& built);
+    void SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*>& built);
+    void StepRoutine(RoutineRecord& r);
+
+    EngineConfig config_;
+    std::shared_ptr<Clock> clock_;
+    ManualClock* manualClock_ = nullptr;
+    double lastClock_ = 0;
+    TimeState time_;
+    double fixedAccumulator_ = 0;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    bool inFrame_ = false;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistentScene_;
+    Scene* creationScene_ = nullptr;  // where new roots go while a scene is being built
+    std::vector<GameObject*>* constructionBatch_ = nullptr;
+
+    std::vector<Component*> updatables_;
+    size_t updatableHoles_ = 0;
+    std::vector<Component*> pendingStarts_;
+    std::vector<GameObject*> pendingDestroyObjects_;
+    std::vector<Component*> pendingDestroyComponents_;
+    std::vector<TimedDestroy> timedDestroys_;
+
+    std::vector<std::shared_ptr<RoutineRecord>> routines_;
+    std::vector<InvokeRecord> invokes_;
+    uint64_t invokeOrder_ = 0;
+    std::unique_ptr<PendingLoad> pendingLoad_;
+
+    std::vector<EngineSystem*> systems_;
+    MainThreadDispatcher dispatcher_;
+    ExternalMessageQueue external_;
+};
+
+// Builds objects dormant and brings them to life together when the scope ends, so that
+// every reference between them is set before any OnCreate runs. Scene loads and Instantiate
+// use it; a scene file reader may too.
+class ConstructionScope {
+public:
+    explicit ConstructionScope(Engine& engine);
+    ~ConstructionScope();  // brings the built objects to life
+    // Destroys everything built so far without running any lifecycle hook.
+    void Abandon();
+    const std::vector<GameObject*>& Built() const { return built_; }
+
+private:
+    Engine& engine_;
+    std::vector<GameObject*> built_;
+    std::vector<GameObject*>* previous_;
+    bool abandoned_ = false;
+};
+
+template <class T>
+T* Engine::FindObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    ForEachObject(
+        [&](GameObject& o) {
+            if (!found)
+                if (T* t = o.GetComponent<T>()) found = t;
+        },
+        includeInactive);
+    return found;
+}
+
+template <class T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    ForEachObject(
+        [&](GameObject& o) {
+            for (T* t : o.GetComponents<T>()) out.push_back(t);
+        },
+        includeInactive);
+    return out;
+}
+
+// Short forms for game code.
+inline void Destroy(GameObject* obj, float delay = 0) { Engine::Current().Destroy(obj, delay); }
+inline void Destroy(Component* c, float delay = 0) { Engine::Current().Destroy(c, delay); }
+inline GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(original, parent);
+}
+inline GameObject* Instantiate(const GameObject& original, Vec3 pos, Quat rot,
+                               Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(original, pos, rot, parent);
+}
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectOfType<T>(includeInactive);
+}
+
+}  // namespace crowdrun

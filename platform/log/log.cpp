@@ -1,0 +1,104 @@
+#include "platform/log/log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace crowdrun {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<LogSink*> sinks;
+    bool console = true;
+    LogLevel consoleMin = LogLevel::Info;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void Log::Write(LogLevel level, std::string_view line) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.console && level >= s.consoleMin) {
+        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(line.size()),
+                     line.data());
+    }
+    for (LogSink* sink : s.sinks) sink->Write(level, line);
+}
+
+void Log::AddSink(LogSink* sink) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.sinks.push_back(sink);
+}
+
+void Log::RemoveSink(LogSink* sink) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.sinks.erase(std::remove(s.sinks.begin(), s.sinks.end(), sink), s.sinks.end());
+}
+
+void Log::SetConsoleEnabled(bool enabled) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.console = enabled;
+}
+
+void Log::SetConsoleMinLevel(LogLevel level) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.consoleMin = level;
+}
+
+CapturingLogSink::CapturingLogSink() { Log::AddSink(this); }
+CapturingLogSink::~CapturingLogSink() { Log::RemoveSink(this); }
+
+void CapturingLogSink::Write(LogLevel level, std::string_view line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back({level, std::string(line)});
+}
+
+std::vector<LogLine> CapturingLogSink::Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+bool CapturingLogSink::Contains(std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });
+}
+
+bool CapturingLogSink::Contains(LogLevel level, std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+        return l.level == level && l.text.find(fragment) != std::string::npos;
+    });
+}
+
+size_t CapturingLogSink::Count(LogLevel level) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<size_t>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+}
+
+void CapturingLogSink::Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace crowdrun

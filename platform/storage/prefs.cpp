@@ -1,0 +1,60 @@
+#include "platform/storage/prefs.h"
+
+#include <mutex>
+
+namespace crowdrun {
+namespace {
+
+struct PrefsState {
+    std::mutex mutex;
+    std::unique_ptr<SettingsStore> store;
+};
+
+PrefsState& State() {
+    static PrefsState state;
+    return state;
+}
+
+}  // namespace
+
+SettingsStore& Prefs::Store() {
+    PrefsState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.store) s.store = SettingsStore::Open(SettingsStore::DefaultPath());
+    return *s.store;
+}
+
+void Prefs::Install(std::unique_ptr<SettingsStore> store) {
+    PrefsState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.store = std::move(store);
+}
+
+int32_t Prefs::GetInt(std::string_view key, int32_t def) {
+    return Store().GetInt(key, def);
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view def) {
+    return Store().GetString(key, def);
+}
+
+void Prefs::SetInt(std::string_view key, int32_t v) {
+    Store().SetInt(key, v);
+}
+void Prefs::SetString(std::string_view key, std::string_view v) {
+    Store().SetString(key, v);
+}
+bool Prefs::HasKey(std::string_view key) {
+    return Store().HasKey(key);
+}
+void Prefs::DeleteKey(std::string_view key) {
+    Store().DeleteKey(key);
+}
+void Prefs::DeleteAll() {
+    Store().DeleteAll();
+}
+bool Prefs::Save() {
+    return Store().Save();
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,54 @@
+#pragma once
+// Persistent key-value settings backed by one SQLite file.
+// Reads and writes hit an in-memory map; Save() makes every change since the last Save durable
+// in one transaction, so a crash leaves either the old set or the new one, never a mix.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+
+namespace crowdrun {
+
+class SettingsStore {
+public:
+    // Always returns a usable store. A damaged file is moved aside and the store starts empty;
+    // a location that cannot be opened leaves a store that keeps values in memory only.
+    static std::unique_ptr<SettingsStore> Open(const std::string& path);
+    static std::string DefaultPath();
+
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+    void SetInt(std::string_view key, int32_t value);
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+    bool Save();
+    const std::string& Path() const;
+
+private:
+    using Value = std::variant<int32_t, std::string>;
+
+    explicit SettingsStore(std::string path);
+    void MarkDirty(std::string_view key);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;  // null when the file could not be opened: memory only
+    mutable std::mutex mutex_;
+    std::map<std::string, Value, std::less<>> values_;
+    // Keys touched since the last Save; absent from values_ means "delete on Save".
+    std::set<std::string, std::less<>> dirty_;
+    bool clearAll_ = false;
+};
+
+}  // namespace crowdrun

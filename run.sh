@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the game: a window where there is a display,
+# the headless autoplay otherwise. Extra arguments go to the game.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ $# -eq 0 ]; then
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    set -- --window
+  else
+    set -- --headless --autoplay --levels 3
+  fi
+fi
+exec ./build/app/crowdrun "$@"
