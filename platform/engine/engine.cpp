@@ -77,6 +77,8 @@ Engine::~Engine() {
     }
     while (!objects_.empty()) DestroyNow(*objects_.back());
     routines_.clear();
+    systems_.clear();
+    ownedSystems_.clear();
     if (g_current == this) g_current = nullptr;
 }
 

@@ -79,6 +79,24 @@ public:
 
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    // The engine's own instance of a system type, made on first use and stepped by the
+    // frame loop; it outlives every object, so OnDestroy hooks may still reach it.
+    template <class T>
+    T& System() {
+        for (auto& s : ownedSystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        ownedSystems_.push_back(std::move(owned));
+        AddSystem(&ref);
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        for (auto& s : ownedSystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
 
     // [SECTION] Objects.
     GameObject* CreateObject(std::string name, Transform* parent);
@@ -210,6 +228,7 @@ private:
     std::unique_ptr<PendingLoad> pendingLoad_;
 
     std::vector<EngineSystem*> systems_;
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
     MainThreadDispatcher dispatcher_;
     ExternalMessageQueue external_;
 };

@@ -300,7 +300,7 @@ std::string HttpRequest::ResponseBody() const {
 
 bool HttpRequest::Succeeded() const {
     std::lock_guard lock(mutex_);
-    return done_ && status_ >= 200 && status_ <= 299;
+    return done_ && transportOk_ && status_ >= 200 && status_ <= 299;
 }
 
 bool HttpRequest::Wait(std::chrono::milliseconds timeout) const {

@@ -166,13 +166,13 @@ OpenOutcome OpenDatabase(const std::string& path, sqlite3*& db, ValueMap& values
         return out;
     }
     if (version == 0) {
-        out = Exec(db,
-                   "BEGIN IMMEDIATE;"
-                   "CREATE TABLE IF NOT EXISTS settings("
-                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
-                   "PRAGMA user_version=1;"
-                   "COMMIT;",
-                   "cannot create the settings table");
+        const std::string create =
+            "BEGIN IMMEDIATE;"
+            "CREATE TABLE IF NOT EXISTS settings("
+            "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "PRAGMA user_version=" +
+            std::to_string(kSchemaVersion) + ";COMMIT;";
+        out = Exec(db, create.c_str(), "cannot create the settings table");
         if (out.status != OpenStatus::Ok) return out;
     }
     return LoadValues(db, values);
