@@ -103,6 +103,8 @@ public:
         return worker;
     }
 
+    bool Ready() const { return multi_ != nullptr; }
+
     void Enqueue(std::unique_ptr<Transfer> transfer) {
         {
             std::lock_guard lock(mutex_);
@@ -123,6 +125,10 @@ private:
         Log::RemoveSink(nullptr);
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
+        if (multi_ == nullptr) {
+            Log::Error("http client: cannot create the curl multi handle");
+            return;
+        }
         thread_ = std::thread([this] { Run(); });
     }
 
@@ -131,9 +137,11 @@ private:
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        curl_multi_wakeup(multi_);
-        thread_.join();
-        curl_multi_cleanup(multi_);
+        if (thread_.joinable()) {
+            curl_multi_wakeup(multi_);
+            thread_.join();
+        }
+        if (multi_ != nullptr) curl_multi_cleanup(multi_);
         curl_global_cleanup();
         g_workerGone = true;
     }
@@ -325,7 +333,9 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url,
                                                   HttpOptions options) {
     auto request = std::make_shared<HttpRequest>(url);
     CheckedUrl checked = CheckUrl(url);
-    if (checked.error.empty() && g_workerGone) checked.error = "http client already shut down";
+    if (checked.error.empty() && (g_workerGone || !Worker::Instance().Ready())) {
+        checked.error = "http client not running";
+    }
     if (!checked.error.empty()) {
         Log::Error("http post refused: " + checked.error);
         HttpRequestAccess::Complete(*request, 0, "refused: " + checked.error, {}, false);

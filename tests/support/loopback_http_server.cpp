@@ -249,6 +249,10 @@ bool LoopbackHttpServer::Serve(Connection& c) {
         case Reply::NeverAnswer:
             c.held = true;
             return true;
+        case Reply::Truncated:
+            SendAll(c.fd,
+                    "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\npartial");
+            return false;
     }
     return false;
 }
