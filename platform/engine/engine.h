@@ -151,6 +151,7 @@ private:
     friend class SceneLifecycle;
     friend class ConstructionScope;
     friend class SceneManager;
+    friend class PrefabBuilder;  // builds prefab templates outside every scene and batch
 
     struct RoutineRecord;
     struct InvokeRecord {

@@ -90,6 +90,7 @@ private:
     friend class Component;
     friend class ConstructionScope;
     friend class SceneLifecycle;
+    friend class PrefabBuilder;  // prefab templates: dormant roots that belong to no scene
 
     GameObject();
 
