@@ -1,0 +1,80 @@
+#include "app/app_options.h"
+
+#include <charconv>
+
+namespace crowdrun {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* AppUsage() {
+    return "usage: crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]\n"
+           "                [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]\n";
+}
+
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--window") {
+            o.mode = RunMode::Window;
+        } else if (a == "--headless") {
+            o.mode = RunMode::Headless;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--levels" || a == "--frames") {
+            int n = 0;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, n) || n < 0) {
+                error = a + " needs a whole number, got \"" + v + "\"";
+                return false;
+            }
+            (a == "--levels" ? o.levels : o.frames) = n;
+        } else if (a == "--seed") {
+            uint64_t s = 0;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, s)) {
+                error = "--seed needs a whole number, got \"" + v + "\"";
+                return false;
+            }
+            o.seed = s;
+        } else if (a == "--sdk") {
+            if (!value(v)) return false;
+            if (v == "default") o.sdk = SdkMode::Default;
+            else if (v == "simulated") o.sdk = SdkMode::Simulated;
+            else {
+                error = "--sdk is default or simulated, got \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir)) return false;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,36 @@
+#pragma once
+// The crowdrun command line.
+//
+//   crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]
+//            [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]
+//
+// With neither --window nor --headless the game opens a window when a display is there.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace crowdrun {
+
+enum class RunMode { Auto, Window, Headless };
+enum class SdkMode { Default, Simulated };
+
+struct AppOptions {
+    RunMode mode = RunMode::Auto;
+    bool autoplay = false;
+    int levels = 3;
+    std::optional<uint64_t> seed;
+    // Headless without the bot: frames to run before quitting (0: until the game quits).
+    int frames = 600;
+    SdkMode sdk = SdkMode::Default;
+    bool offline = false;
+    std::string dataDir;
+    std::string assetsDir;
+    bool help = false;
+};
+
+// Returns false and fills `error` on a bad command line; `options` is then unspecified.
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, std::string& error);
+const char* AppUsage();
+
+}  // namespace crowdrun

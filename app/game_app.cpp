@@ -1,0 +1,84 @@
+#include "app/game_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/game_registration.h"
+#include "app/headless_runner.h"
+#include "platform/engine/engine.h"
+#include "platform/log/log.h"
+#include "platform/net/network.h"
+#include "platform/random/random.h"
+#include "platform/scene/asset.h"
+#include "platform/scene/scene_file.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/settings_store.h"
+
+#ifdef HAVE_CROWDRUN_DESKTOP
+#include "platform/desktop/desktop_app.h"
+#endif
+
+namespace crowdrun {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped assets: --assets, then $CROWDRUN_ASSETS, then ./assets, then the source tree
+// next to the build folder the binary lives in.
+std::string FindAssets(const AppOptions& o) {
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    if (const char* env = std::getenv("CROWDRUN_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    if (fs::exists("assets/scenes/build_list.json", ec)) return "assets";
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        if (fs::exists(p / "assets/scenes/build_list.json", ec)) return (p / "assets").string();
+    }
+    return "assets";
+}
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int RunGame(const AppOptions& o) {
+    if (o.seed) Random::Seed(*o.seed);
+    AssetRegistry::SetAssetsRoot(FindAssets(o));
+    if (!o.dataDir.empty()) setenv("CROWDRUN_DATA_DIR", o.dataDir.c_str(), 1);
+    Prefs::Install(SettingsStore::Open(SettingsStore::DefaultPath()));
+    if (o.offline) Network::OverrideReachability(NetworkReachability::NotReachable);
+
+    RegisterGameComponents();
+    std::string error;
+    if (!InstallJsonScenes("scenes/build_list.json", error)) {
+        Log::Error("cannot read the build list: " + error);
+        return 1;
+    }
+
+    bool window = o.mode == RunMode::Window || (o.mode == RunMode::Auto && HasDisplay() && !o.autoplay);
+#ifndef HAVE_CROWDRUN_DESKTOP
+    if (o.mode == RunMode::Window) {
+        Log::Error("this build has no desktop front end; run with --headless");
+        return 1;
+    }
+    window = false;
+#endif
+
+    EngineConfig config;
+    Engine engine(config);
+    InstallGameServices(engine, o);
+    if (!engine.LoadSceneNow(0)) return 1;
+#ifdef HAVE_CROWDRUN_DESKTOP
+    if (window) return RunDesktop(engine, o);
+#endif
+    return RunHeadless(engine, o);
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,13 @@
+#pragma once
+#include "app/app_options.h"
+
+namespace crowdrun {
+
+class Engine;
+
+// Every component type of the engine and the game, for scene files.
+void RegisterGameComponents();
+// Services that depend on how the game runs (SDK implementation, backends).
+void InstallGameServices(Engine& engine, const AppOptions& options);
+
+}  // namespace crowdrun

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "app/app_options.h"
+
+namespace crowdrun {
+namespace {
+
+TEST(AppOptions, ParsesTheDocumentedSwitches) {
+    AppOptions o;
+    std::string err;
+    ASSERT_TRUE(ParseAppOptions({"--headless", "--autoplay", "--levels", "30", "--seed", "7", "--sdk",
+                                 "simulated", "--offline", "--data-dir", "/tmp/x"},
+                                o, err))
+        << err;
+    EXPECT_EQ(o.mode, RunMode::Headless);
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.levels, 30);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.sdk, SdkMode::Simulated);
+    EXPECT_TRUE(o.offline);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+}
+
+TEST(AppOptions, RejectsBadInputWithOneMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* fragment;
+    };
+    for (const Case& c : {Case{{"--levels"}, "needs a value"}, Case{{"--levels", "x"}, "whole number"},
+                          Case{{"--levels", "-2"}, "whole number"}, Case{{"--seed", "1e3"}, "whole number"},
+                          Case{{"--sdk", "android"}, "default or simulated"}, Case{{"--fly"}, "unknown option"}}) {
+        AppOptions o;
+        std::string err;
+        EXPECT_FALSE(ParseAppOptions(c.args, o, err));
+        EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
+    }
+}
+
+}  // namespace
+}  // namespace crowdrun
