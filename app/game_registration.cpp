@@ -6,8 +6,9 @@
 #ifdef HAVE_CROWDRUN_CORE
 #include "core/core_components.h"
 #endif
-#ifdef HAVE_CROWDRUN_GAMEPLAY
+#if defined(HAVE_CROWDRUN_GAMEPLAY) && __has_include("gameplay/gameplay_components.h")
 #include "gameplay/gameplay_components.h"
+#define CROWDRUN_REGISTER_GAMEPLAY 1
 #endif
 
 namespace crowdrun {
@@ -17,7 +18,7 @@ void RegisterGameComponents() {
 #ifdef HAVE_CROWDRUN_CORE
     RegisterCoreComponents();
 #endif
-#ifdef HAVE_CROWDRUN_GAMEPLAY
+#ifdef CROWDRUN_REGISTER_GAMEPLAY
     RegisterGameplayComponents();
 #endif
 }

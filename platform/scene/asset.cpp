@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <mutex>
 
 #include "platform/log/log.h"
@@ -13,6 +14,8 @@ struct Registry {
     std::mutex mutex;
     std::map<std::string, AssetRegistry::Loader, std::less<>> loaders;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<Asset>> cache;
+    // Added by hand: no loader can make them again, so they are never unloaded.
+    std::set<std::pair<std::string, std::string>> pinned;
     std::string root;
 };
 
@@ -32,6 +35,7 @@ void AssetRegistry::Add(std::string_view kind, const std::string& name, std::sha
     if (asset) asset->SetName(name);
     std::lock_guard lock(R().mutex);
     R().cache[{std::string(kind), name}] = std::move(asset);
+    R().pinned.insert({std::string(kind), name});
 }
 
 std::shared_ptr<Asset> AssetRegistry::Find(std::string_view kind, const std::string& name, std::string* error) {
@@ -63,6 +67,22 @@ std::shared_ptr<Asset> AssetRegistry::Find(std::string_view kind, const std::str
 void AssetRegistry::Clear() {
     std::lock_guard lock(R().mutex);
     R().cache.clear();
+    R().pinned.clear();
+}
+
+size_t AssetRegistry::UnloadUnused() {
+    std::lock_guard lock(R().mutex);
+    size_t dropped = 0;
+    for (auto it = R().cache.begin(); it != R().cache.end();) {
+        bool reloadable = R().loaders.count(it->first.first) > 0 && !R().pinned.count(it->first);
+        if (reloadable && it->second.use_count() == 1) {
+            it = R().cache.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
 }
 
 std::string AssetRegistry::AssetsRoot() {

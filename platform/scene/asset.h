@@ -30,6 +30,9 @@ public:
     static std::shared_ptr<Asset> Find(std::string_view kind, const std::string& name,
                                        std::string* error = nullptr);
     static void Clear();  // tests
+    // Drops cached assets that nothing but the cache holds and that a loader can make again.
+    // Returns how many were dropped.
+    static size_t UnloadUnused();
 
     // Root folder of the shipped assets: $CROWDRUN_ASSETS, else "assets" next to the binary's
     // working directory.
@@ -59,7 +62,11 @@ public:
     using AssetType = T;
     AssetRef() = default;
     AssetRef(std::shared_ptr<T> a) {
-        if (a) Set(a->Name(), std::move(a));
+        // The name is read first: argument order is unspecified, and the move empties `a`.
+        if (a) {
+            std::string name = a->Name();
+            Set(std::move(name), std::move(a));
+        }
     }
     T* Get() const { return static_cast<T*>(asset_.get()); }
     T* operator->() const { return Get(); }

@@ -1,0 +1,42 @@
+#include "core/keep_across_scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/core_components.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/component_registry.h"
+
+namespace crowdrun {
+namespace {
+
+TEST(KeepAcrossScenesTest, ItsObjectSurvivesASceneLoad) {
+    SceneManager::SetBuildList({{"A", "", [](Scene&, std::string&) { return true; }},
+                                {"B", "", [](Scene&, std::string&) { return true; }}});
+    {
+        Engine engine;
+        ASSERT_TRUE(engine.LoadSceneNow(0));
+        Ref<GameObject> kept(GameObject::Create("SoundManager"));
+        kept->AddComponent<KeepAcrossScenes>();
+        Ref<GameObject> plain(GameObject::Create("Level"));
+
+        SceneManager::LoadScene(1);
+        engine.RunFrame(0.02f);
+        EXPECT_EQ(SceneManager::GetActiveScene().name(), "B");
+        EXPECT_FALSE(plain);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->scene(), &engine.persistentScene());
+    }
+    SceneManager::SetBuildList({});
+}
+
+TEST(KeepAcrossScenesTest, SceneFilesCanNameIt) {
+    RegisterCoreComponents();
+    auto made = ComponentRegistry::Create("KeepAcrossScenes");
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<KeepAcrossScenes*>(made.get()), nullptr);
+}
+
+}  // namespace
+}  // namespace crowdrun
