@@ -1,0 +1,105 @@
+#pragma once
+// Components that put meshes on screen. An enabled renderer on an active object is drawn
+// every frame by the RenderSystem; disabling either hides it.
+//
+// Materials: sharedMaterials() are the assets as named (shared with every other user);
+// SetMaterials / SetSharedMaterials replace the list. material() and materials() give this
+// renderer its own copy of a slot on first access (later changes touch only this
+// renderer) and keep returning that copy until the slot is replaced. A copy is no longer
+// batched with the renderers that use the original.
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/component.h"
+
+namespace crowdrun {
+
+class RenderSystem;
+
+class MeshFilter : public Component {
+    CROWDRUN_COMPONENT(MeshFilter)
+public:
+    AssetRef<Mesh> mesh;
+    void Fields(FieldVisitor& v) override { v("mesh", mesh); }
+};
+
+class Renderer : public Component {
+public:
+    static constexpr const char* kTypeName = "Renderer";
+
+    const std::vector<AssetRef<Material>>& sharedMaterials() const { return materials_; }
+    void SetSharedMaterials(std::vector<AssetRef<Material>> materials);
+    // As SetSharedMaterials: the renderer uses these materials themselves, not copies.
+    void SetMaterials(std::vector<AssetRef<Material>> materials) {
+        SetSharedMaterials(std::move(materials));
+    }
+    // Slot 0 as named, or null.
+    Material* sharedMaterial() const;
+    void SetSharedMaterial(AssetRef<Material> material);
+    // Replaces slot 0 (making it if the list is empty).
+    void SetMaterial(AssetRef<Material> material) { SetSharedMaterial(std::move(material)); }
+    // This renderer's own copy of slot 0, made on first access; null without materials.
+    Material* material();
+    // Own copies of every slot.
+    const std::vector<AssetRef<Material>>& materials();
+
+    // The mesh this renderer draws, or null.
+    virtual const AssetRef<Mesh>* DrawMesh() = 0;
+    virtual bool skinned() const { return false; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    std::vector<AssetRef<Material>> materials_;
+
+private:
+    friend class RenderSystem;
+    Material* InstanceSlot(size_t slot);
+    std::vector<bool> instanced_;  // slot holds this renderer's own copy
+    int32_t renderSlot_ = -1;      // index in the RenderSystem's list
+};
+
+class MeshRenderer : public Renderer {
+    CROWDRUN_COMPONENT(MeshRenderer)
+public:
+    void Fields(FieldVisitor& v) override { v("materials", materials_); }
+    // The mesh of the MeshFilter on the same object.
+    const AssetRef<Mesh>* DrawMesh() override;
+
+private:
+    Ref<MeshFilter> filter_;
+};
+
+class SkinnedMeshRenderer : public Renderer {
+    CROWDRUN_COMPONENT(SkinnedMeshRenderer)
+public:
+    AssetRef<Mesh> mesh;
+    // The run cycle: while `animate` is set the phase advances by animationSpeed cycles per
+    // second of scaled time; a backend swings the mesh's bones by it.
+    bool animate = true;
+    float animationSpeed = 1.6f;
+    float animationPhase = 0;
+
+    void Fields(FieldVisitor& v) override {
+        v("materials", materials_);
+        v("mesh", mesh);
+        v("animate", animate);
+        v("animationSpeed", animationSpeed);
+        v("animationPhase", animationPhase);
+    }
+    const AssetRef<Mesh>* DrawMesh() override;
+    bool skinned() const override { return true; }
+    void OnCreate() override;
+
+    // The phase a backend draws: animationPhase plus a per-renderer offset, so copies of one
+    // runner do not step in lockstep.
+    float drawPhase() const;
+
+private:
+    float phaseOffset_ = 0;
+};
+
+}  // namespace crowdrun
