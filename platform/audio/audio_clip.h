@@ -1,0 +1,45 @@
+#pragma once
+// Audio clips: decoded sound kept in memory as interleaved float samples in [-1, 1].
+// The game's two clips are made by our own synthesiser on first use (see clip_synth.h), so
+// nothing is shipped or downloaded; AssetRef<AudioClip>::Load("MainBg") finds them once
+// RegisterAudioClipLoader() (or RegisterAudioComponents()) has run.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/asset.h"
+
+namespace crowdrun {
+
+class AudioClip : public Asset {
+public:
+    static constexpr const char* kAssetKind = "audio";
+
+    // `samples` are interleaved frames; values are clamped into [-1, 1] (NaN becomes 0) and a
+    // trailing partial frame is dropped. A rate or channel count below 1 makes an empty clip.
+    AudioClip(int sampleRate, int channels, std::vector<float> samples);
+    static std::shared_ptr<AudioClip> FromInt16(int sampleRate, int channels,
+                                                const std::vector<int16_t>& samples);
+
+    const std::string& name() const { return Name(); }
+    int sampleRate() const { return sampleRate_; }
+    int channels() const { return channels_; }
+    // Samples per channel.
+    size_t frameCount() const { return channels_ > 0 ? samples_.size() / channels_ : 0; }
+    double length() const { return sampleRate_ > 0 ? double(frameCount()) / sampleRate_ : 0.0; }
+    const std::vector<float>& samples() const { return samples_; }
+    std::vector<int16_t> ToInt16() const;
+
+private:
+    int sampleRate_ = 0;
+    int channels_ = 0;
+    std::vector<float> samples_;
+};
+
+// Registers the loader of kind "audio": the generated clips "MainBg" and "coinSound".
+// Any other name fails with a clear error.
+void RegisterAudioClipLoader();
+
+}  // namespace crowdrun
