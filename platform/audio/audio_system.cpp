@@ -18,7 +18,7 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::ApplyListener() {
-    const bool pause = AudioListener::pause;
+    const bool pause = AudioListener::pause || applicationPaused_;
     if (pause != appliedPause_) {
         backend_->PauseAll(pause);
         appliedPause_ = pause;
@@ -29,6 +29,11 @@ void AudioSystem::ApplyListener() {
         backend_->SetMasterVolume(v);
         appliedVolume_ = v;
     }
+}
+
+void AudioSystem::ApplicationPause(bool paused) {
+    applicationPaused_ = paused;
+    ApplyListener();
 }
 
 void AudioSystem::Update() {

@@ -24,6 +24,8 @@ public:
     void Update() override;
     // Stops every voice and closes the output; sources stay silent afterwards.
     void Shutdown() override;
+    // A backgrounded application falls silent, as if the listener were paused.
+    void ApplicationPause(bool paused) override;
 
     // Opens `backend` and moves every playing voice onto it at its current position. If it
     // cannot open, logs, keeps the current backend and returns false.
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::vector<AudioSource*> sources_;
     bool appliedPause_ = false;
+    bool applicationPaused_ = false;
     float appliedVolume_ = 1;
     bool shutDown_ = false;
 };

@@ -151,6 +151,7 @@ void Engine::RunFrames(int n, float frameDt) {
 
 void Engine::SetApplicationPaused(bool paused) {
     paused_ = paused;
+    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->ApplicationPause(paused);
     std::vector<Behaviour*> targets;
     ForEachObject(
         [&](GameObject& o) {

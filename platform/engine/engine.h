@@ -37,6 +37,9 @@ public:
     virtual void LateUpdate() {}
     // Called when the engine shuts down, before objects are destroyed.
     virtual void Shutdown() {}
+    // The application went to the background (true) or came back (false), before behaviours
+    // hear of it.
+    virtual void ApplicationPause(bool /*paused*/) {}
 };
 
 struct EngineConfig {

@@ -231,6 +231,20 @@ TEST_F(AudioSourceTest, GlobalPauseFreezesEveryPositionAndSilencesEverything) {
     EXPECT_NEAR(null->HeardSeconds("coinSound"), coin->length(), 1e-4);
 }
 
+TEST_F(AudioSourceTest, ABackgroundedApplicationFallsSilentAndResumesWhereItWas) {
+    source->SetClip(music);
+    source->Play();
+    engine.Advance(1.0f, 0.05f);
+    engine.SetApplicationPaused(true);
+    engine.Advance(2.0f, 0.05f);
+    EXPECT_TRUE(null->allPaused());
+    EXPECT_NEAR(source->time(), 1.0, 1e-4);
+    engine.SetApplicationPaused(false);
+    engine.Advance(0.5f, 0.05f);
+    EXPECT_FALSE(null->allPaused());
+    EXPECT_NEAR(source->time(), 1.5, 1e-4);
+}
+
 TEST_F(AudioSourceTest, VolumeMuteAndMasterVolumeReachTheBackend) {
     source->SetClip(music);
     source->Play();
