@@ -16,7 +16,8 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* AppUsage() {
     return "usage: crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]\n"
-           "                [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]\n";
+           "                [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]\n"
+           "                [--screenshot FILE.png] [--scene NAME] [--size WxH]\n";
 }
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -34,6 +35,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
         if (a == "--window") {
             o.mode = RunMode::Window;
         } else if (a == "--headless") {
+            if (!o.screenshot.empty()) {
+                error = "--screenshot needs a window, not --headless";
+                return false;
+            }
             o.mode = RunMode::Headless;
         } else if (a == "--autoplay") {
             o.autoplay = true;
@@ -49,6 +54,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
                 return false;
             }
             (a == "--levels" ? o.levels : o.frames) = n;
+            if (a == "--frames") o.framesGiven = true;
         } else if (a == "--seed") {
             uint64_t s = 0;
             if (!value(v)) return false;
@@ -69,6 +75,26 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             if (!value(o.dataDir)) return false;
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+            if (o.mode == RunMode::Headless) {
+                error = "--screenshot needs a window, not --headless";
+                return false;
+            }
+            o.mode = RunMode::Window;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size needs WIDTHxHEIGHT between 64 and 8192, got \"" + v + "\"";
+                return false;
+            }
+            o.width = w;
+            o.height = h;
         } else {
             error = "unknown option \"" + a + "\"";
             return false;

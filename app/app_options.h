@@ -3,8 +3,11 @@
 //
 //   crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]
 //            [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]
+//            [--screenshot FILE.png] [--scene NAME] [--size WxH]
 //
 // With neither --window nor --headless the game opens a window when a display is there.
+// --screenshot implies --window: it runs --frames frames (60 unless given) of 1/60 s, writes
+// the screen to the PNG and quits; without a display it draws off-screen.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,11 +25,18 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     // Headless without the bot: frames to run before quitting (0: until the game quits).
     int frames = 600;
+    bool framesGiven = false;
     SdkMode sdk = SdkMode::Default;
     bool offline = false;
     std::string dataDir;
     std::string assetsDir;
     bool help = false;
+    std::string screenshot;
+    // A scene of the build list to start in instead of the first one.
+    std::string scene;
+    // Window size in points.
+    int width = 540;
+    int height = 960;
 };
 
 // Returns false and fills `error` on a bad command line; `options` is then unspecified.

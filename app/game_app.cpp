@@ -13,6 +13,7 @@
 #include "platform/net/network.h"
 #include "platform/random/random.h"
 #include "platform/scene/asset.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_file.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/settings_store.h"
@@ -71,12 +72,33 @@ int RunGame(const AppOptions& o) {
     window = false;
 #endif
 
+    int startScene = 0;
+    if (!o.scene.empty()) {
+        startScene = SceneManager::BuildIndexOf(o.scene);
+        if (startScene < 0) {
+            Log::Error("no scene \"" + o.scene + "\" in the build list");
+            return 1;
+        }
+    }
+
     EngineConfig config;
+    // A window runs on real time; headless runs keep the manual clock their fixed steps drive.
+    if (window) config.clock = std::make_shared<SteadyClock>();
     Engine engine(config);
     InstallGameServices(engine, o);
-    if (!engine.LoadSceneNow(0)) return 1;
+    if (!engine.LoadSceneNow(startScene)) return 1;
 #ifdef HAVE_CROWDRUN_DESKTOP
-    if (window) return RunDesktop(engine, o);
+    if (window) {
+        DesktopOptions d;
+        d.width = o.width;
+        d.height = o.height;
+        d.assetsRoot = AssetRegistry::AssetsRoot();
+        d.screenshotPath = o.screenshot;
+        d.hidden = !o.screenshot.empty();
+        d.audio = o.screenshot.empty();
+        d.frames = o.screenshot.empty() ? 0 : (o.framesGiven ? o.frames : 60);
+        return RunDesktop(engine, d);
+    }
 #endif
     return RunHeadless(engine, o);
 }

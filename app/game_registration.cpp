@@ -2,6 +2,11 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/platform_components.h"
+#include "platform/audio/audio_system.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/render_system.h"
+#include "platform/tween/tween_system.h"
 
 #ifdef HAVE_CROWDRUN_CORE
 #include "core/core_components.h"
@@ -23,6 +28,13 @@ void RegisterGameComponents() {
 #endif
 }
 
-void InstallGameServices(Engine&, const AppOptions&) {}
+void InstallGameServices(Engine& engine, const AppOptions&) {
+    // Made up front so that the first frame already reads input and steps every system.
+    engine.System<InputSystem>();
+    engine.System<PhysicsWorld>();
+    engine.System<TweenSystem>();
+    engine.System<AudioSystem>();
+    engine.System<RenderSystem>();
+}
 
 }  // namespace crowdrun

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "app/autoplay_bot.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 
 namespace crowdrun {
 
 int RunHeadless(Engine& engine, const AppOptions& o) {
+    if (o.autoplay) return RunAutoplay(engine, o);
     constexpr float kFrame = 1.0f / 60.0f;
     for (int i = 0; (o.frames == 0 || i < o.frames) && !engine.quitRequested(); ++i) engine.RunFrame(kFrame);
     std::printf("headless: %lld frames, scene \"%s\" (build index %d), %zu objects\n",

@@ -1,0 +1,249 @@
+#include "app/autoplay_bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/event_manager.h"
+#include "core/kaleo_tool.h"
+#include "gameplay/crowd_drag.h"
+#include "gameplay/player_increas_dec.h"
+#include "gameplay/track_view.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/storage/prefs.h"
+#include "gameplay/mouse_input.h"
+#include "platform/ui/ui_screen.h"
+#include "platform/ui/ui_system.h"
+
+namespace crowdrun {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kLookAhead = 45.0f;    // world units of track the bot considers
+constexpr float kCrowdHalfWidth = 2.0f;
+constexpr float kMaxRunSeconds = 120.0f;
+// Start buttons the menu may have, tried in order.
+const char* const kStartButtons[] = {"StartGame_Bt", "/UiCanvas_GameUI/StartGame_Bt", "StartButton"};
+// Buttons that lead on from the win panel, the chest and the loss panel, tried in order.
+const char* const kNextButtons[] = {"WinPanel/Next", "NextButton", "UiCanvas_RewardChest/Close",
+                                    "LossPanel/Replay", "ReplayButton"};
+
+int LevelsWon() { return Prefs::GetInt("lvlCount", 0); }
+
+// How much an obstacle in [lo, hi] on X hurts a crowd centred on x.
+float Overlap(float x, float lo, float hi) {
+    float a = std::max(x - kCrowdHalfWidth, lo);
+    float b = std::min(x + kCrowdHalfWidth, hi);
+    return std::max(0.0f, b - a);
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(Engine& engine, int levels) : engine_(engine), levels_(levels) {}
+
+float AutoplayBot::ChooseTargetX(float crowdX, float crowdZ, int crowd, float minX, float maxX) {
+    // The next pair of gates still ahead: aim at the better one of it.
+    std::optional<float> gateX;
+    float gateZ = crowdZ + kLookAhead;
+    auto gates = ListGates();
+    for (const GateInfo& g : gates) {
+        if (!g.active || g.position.z + g.size.z * 0.5f < crowdZ) continue;
+        const GateInfo* best = &g;
+        int bestCount = ApplyGate(g, crowd);
+        for (const GateInfo& o : gates) {
+            if (o.gate != g.pair || !o.active) continue;
+            int c = ApplyGate(o, crowd);
+            if (c > bestCount || (c == bestCount && std::fabs(o.position.x - crowdX) < std::fabs(best->position.x - crowdX))) {
+                best = &o;
+                bestCount = c;
+            }
+        }
+        gateX = best->position.x;
+        gateZ = g.position.z;
+        break;
+    }
+
+    auto obstacles = ListObstacles();
+    float bestX = gateX.value_or(crowdX);
+    float bestCost = 1e30f;
+    for (float x = minX; x <= maxX + 1e-3f; x += 0.25f) {
+        float cost = 0;
+        for (const ObstacleInfo& o : obstacles) {
+            float dz = o.position.z - crowdZ;
+            if (!o.active || dz < -o.size.z * 0.5f - 1.0f || dz > kLookAhead) continue;
+            // Near obstacles matter most; the ones past the next gate can wait.
+            float weight = (o.position.z > gateZ ? 0.3f : 1.0f) * 10.0f / (1.0f + std::max(0.0f, dz) / 8.0f);
+            cost += weight * Overlap(x, o.position.x - o.size.x * 0.5f, o.position.x + o.size.x * 0.5f);
+        }
+        if (gateX) {
+            // The closer the gate, the more it counts to be lined up with it.
+            float dz = std::max(0.0f, gateZ - crowdZ);
+            cost += std::fabs(x - *gateX) * (4.0f + 40.0f / (1.0f + dz / 4.0f));
+        } else {
+            cost += std::fabs(x - crowdX) * 0.2f;
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestX = x;
+        }
+    }
+    return std::clamp(bestX, minX, maxX);
+}
+
+void AutoplayBot::Frame() { engine_.RunFrame(kFrame); }
+
+void AutoplayBot::ReleasePointer() {
+    if (!pressed_) return;
+    Input::State().OnPointerUp(pointerX_, UiScreen::height() * 0.3f);
+    pressed_ = false;
+}
+
+void AutoplayBot::Steer(float targetX) {
+    Player_increas_dec* crowd = FindCrowd();
+    CrowdDrag* drag = crowd ? crowd->gameObject().GetComponentInChildren<CrowdDrag>(true) : nullptr;
+    if (!drag) drag = engine_.FindObjectOfType<CrowdDrag>();
+    auto pos = CrowdRootPosition();
+    if (!drag || !pos || drag->Sensitivity() <= 0) return;
+    const float width = static_cast<float>(UiScreen::width());
+    // Low on the screen, where a thumb rests and no button sits during a run.
+    const float y = UiScreen::height() * 0.3f;
+    float dxPixels = (targetX - pos->x) / drag->Sensitivity();
+    dxPixels = std::clamp(dxPixels, -width * 0.04f, width * 0.04f);
+    if (!pressed_) {
+        pointerX_ = width * 0.5f;
+        Input::State().OnPointerDown(pointerX_, y);
+        pressed_ = true;
+        return;  // a press carries no movement
+    }
+    float next = pointerX_ + dxPixels;
+    if (next < width * 0.05f || next > width * 0.95f) {
+        // Out of room: lift the finger and put it down in the middle again.
+        ReleasePointer();
+        return;
+    }
+    pointerX_ = next;
+    Input::State().OnPointerMove(pointerX_, y);
+}
+
+bool AutoplayBot::WaitForLevel() {
+    for (int i = 0; i < 600; ++i) {
+        if (engine_.activeScene().buildIndex() >= 1 && FindCrowd()) return true;
+        if (engine_.quitRequested()) return false;
+        if (i == 120 && engine_.activeScene().buildIndex() == 0) {
+            // A start scene without a start-up flow: go where that flow would go.
+            Log::Info("autoplay: the start scene did not move on; loading 1MainMenu");
+            SceneManager::LoadScene("1MainMenu");
+        }
+        Frame();
+    }
+    Log::Error("autoplay: no level scene came up");
+    return false;
+}
+
+bool AutoplayBot::PlayLevel(LevelResult& out) {
+    out.buildIndex = engine_.activeScene().buildIndex();
+    out.level = LevelsWon() + 1;
+    const int wonBefore = LevelsWon();
+    Frame();  // let the level's menu open
+
+    bool started = false;
+    for (const char* path : kStartButtons) {
+        if (engine_.Find(path) && UiSystem::ClickByPath(path)) {
+            started = true;
+            break;
+        }
+    }
+    if (!started) EventManager::Instance().DispatchClientEvent(ClientEventType::StartGame, {});
+
+    const double t0 = engine_.time().time;
+    int lastCrowd = CrowdSize();
+    while (!engine_.quitRequested()) {
+        Player_increas_dec* crowd = FindCrowd();
+        if (!crowd) break;
+        if (LevelsWon() > wonBefore || crowd->winPaid()) {
+            out.won = true;
+            out.crowdAtFinish = crowd->crowdCount();
+            break;
+        }
+        GameObject* loss = crowd->lossScrene.Get();
+        if (loss && loss->activeInHierarchy()) break;
+        if (engine_.time().time - t0 > kMaxRunSeconds) {
+            Log::Error("autoplay: the run did not end in time");
+            return false;
+        }
+        auto pos = CrowdRootPosition();
+        auto limits = FindCrowdLimits();
+        if (pos && limits) {
+            lastCrowd = CrowdSize();
+            Steer(ChooseTargetX(pos->x, pos->z, lastCrowd, limits->minX, limits->maxX));
+        }
+        Frame();
+    }
+    ReleasePointer();
+    out.seconds = static_cast<float>(engine_.time().time - t0);
+    // The reward is paid when the win panel opens; give the panel a moment.
+    engine_.Advance(0.5f, kFrame);
+    out.coinsPaid = out.won ? KaleoTool::WinCoin : 0;
+    out.balance = KaleoTool::GetCoin();
+    return true;
+}
+
+bool AutoplayBot::Run(const std::function<void(const LevelResult&)>& onLevel) {
+    for (int played = 0; played < levels_; ++played) {
+        if (!WaitForLevel()) return false;
+        LevelResult r;
+        if (!PlayLevel(r)) return false;
+        onLevel(r);
+        if (played + 1 == levels_) break;
+
+        // On to the next level the way the panels lead: next or replay buttons first.
+        int scene = engine_.activeScene().buildIndex();
+        Ref<GameObject> crowdObj(FindCrowd() ? &FindCrowd()->gameObject() : nullptr);
+        bool moved = false;
+        for (int tries = 0; tries < 8 && !moved; ++tries) {
+            engine_.Advance(0.5f, kFrame);
+            for (const char* path : kNextButtons) {
+                if (engine_.Find(path) && UiSystem::ClickByPath(path)) break;
+            }
+            engine_.Advance(0.2f, kFrame);
+            moved = !crowdObj;
+        }
+        if (!moved) {
+            // Screens that lead on are not in this build: take the same road directly.
+            if (Player_increas_dec* crowd = FindCrowd()) {
+                if (r.won) crowd->loadRandScene();
+                else SceneManager::LoadScene(scene);
+            }
+            Frame();
+        }
+    }
+    return true;
+}
+
+std::string FormatLevelResult(const LevelResult& r) {
+    char line[160];
+    if (r.won) {
+        std::snprintf(line, sizeof line, "level %d: won with %d runners at the finish, +%d coins, balance %d", r.level,
+                      r.crowdAtFinish, r.coinsPaid, r.balance);
+    } else {
+        std::snprintf(line, sizeof line, "level %d: lost, +0 coins, balance %d", r.level, r.balance);
+    }
+    return line;
+}
+
+int RunAutoplay(Engine& engine, const AppOptions& o) {
+    AutoplayBot bot(engine, o.levels);
+    int wins = 0, played = 0;
+    bool ok = bot.Run([&](const LevelResult& r) {
+        ++played;
+        wins += r.won ? 1 : 0;
+        std::printf("%s\n", FormatLevelResult(r).c_str());
+        std::fflush(stdout);
+    });
+    std::printf("autoplay: %d of %d levels won, balance %d\n", wins, played, KaleoTool::GetCoin());
+    return ok ? 0 : 1;
+}
+
+}  // namespace crowdrun

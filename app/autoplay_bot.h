@@ -1,0 +1,58 @@
+#pragma once
+// The autoplay bot: plays levels from the start scene through the same paths a player uses.
+//
+// Each frame it looks ahead along the track, picks the better gate of the next pair by its
+// arithmetic, steers around obstacles between here and there, and turns the wanted sideways
+// move into a horizontal pointer drag fed to the engine's input, exactly like a finger. It
+// starts a run with the menu's start button (or the StartGame event where the level has no
+// menu), and after each level takes the win panel's path to the next level or replays a loss.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "platform/math/vec.h"
+
+namespace crowdrun {
+
+class Engine;
+
+struct LevelResult {
+    int level = 0;       // the level number the player sees
+    int buildIndex = 0;  // the scene played
+    bool won = false;
+    int crowdAtFinish = 0;
+    int coinsPaid = 0;
+    int balance = 0;
+    float seconds = 0;  // game time of the run
+};
+
+class AutoplayBot {
+public:
+    AutoplayBot(Engine& engine, int levels);
+    // Plays until `levels` levels have ended (won or lost) or the game quits; calls `onLevel`
+    // after each. Returns false if the game got stuck (no level loaded, a run that never ends).
+    bool Run(const std::function<void(const LevelResult&)>& onLevel);
+
+    // Where the bot wants the crowd root's X to be now, given what lies ahead.
+    static float ChooseTargetX(float crowdX, float crowdZ, int crowd, float minX, float maxX);
+
+private:
+    bool WaitForLevel();
+    bool PlayLevel(LevelResult& out);
+    void Steer(float targetX);
+    void ReleasePointer();
+    void Frame();
+
+    Engine& engine_;
+    int levels_;
+    bool pressed_ = false;
+    float pointerX_ = 0;
+};
+
+// Headless autoplay entry: prints one line per level. Returns the exit code.
+int RunAutoplay(Engine& engine, const AppOptions& options);
+std::string FormatLevelResult(const LevelResult& r);
+
+}  // namespace crowdrun
