@@ -21,6 +21,20 @@ TEST(AppOptions, ParsesTheDocumentedSwitches) {
     EXPECT_EQ(o.dataDir, "/tmp/x");
 }
 
+TEST(AppOptions, ScreenshotSwitchesAskForAWindow) {
+    AppOptions o;
+    std::string err;
+    ASSERT_TRUE(ParseAppOptions({"--screenshot", "out.png", "--scene", "3Level", "--size", "720x1280"}, o, err)) << err;
+    EXPECT_EQ(o.mode, RunMode::Window);
+    EXPECT_EQ(o.screenshot, "out.png");
+    EXPECT_EQ(o.scene, "3Level");
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+    EXPECT_FALSE(o.framesGiven);
+    ASSERT_TRUE(ParseAppOptions({"--frames", "5"}, o, err)) << err;
+    EXPECT_TRUE(o.framesGiven);
+}
+
 TEST(AppOptions, RejectsBadInputWithOneMessage) {
     struct Case {
         std::vector<std::string> args;
@@ -28,7 +42,10 @@ TEST(AppOptions, RejectsBadInputWithOneMessage) {
     };
     for (const Case& c : {Case{{"--levels"}, "needs a value"}, Case{{"--levels", "x"}, "whole number"},
                           Case{{"--levels", "-2"}, "whole number"}, Case{{"--seed", "1e3"}, "whole number"},
-                          Case{{"--sdk", "android"}, "default or simulated"}, Case{{"--fly"}, "unknown option"}}) {
+                          Case{{"--sdk", "android"}, "default or simulated"}, Case{{"--fly"}, "unknown option"},
+                          Case{{"--size", "540"}, "WIDTHxHEIGHT"}, Case{{"--size", "10x10"}, "WIDTHxHEIGHT"},
+                          Case{{"--headless", "--screenshot", "a.png"}, "needs a window"},
+                          Case{{"--screenshot", "a.png", "--headless"}, "needs a window"}}) {
         AppOptions o;
         std::string err;
         EXPECT_FALSE(ParseAppOptions(c.args, o, err));
