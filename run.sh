@@ -9,6 +9,7 @@ if [ $# -eq 0 ]; then
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     set -- --window
   else
+    echo "run.sh: no display found; playing 3 levels with the headless autoplay bot instead" >&2
     set -- --headless --autoplay --levels 3
   fi
 fi
