@@ -4,12 +4,14 @@
 #include "gameplay/csmera_follow.h"
 #include "gameplay/finish_line.h"
 #include "gameplay/float_on_road_value_ins.h"
+#include "gameplay/gate_tint.h"
 #include "gameplay/hurdel.h"
 #include "gameplay/indication.h"
 #include "gameplay/loading_screne_on_next.h"
 #include "gameplay/m_calculation.h"
 #include "gameplay/mouse_input.h"
 #include "gameplay/movement.h"
+#include "gameplay/ping_pong_move.h"
 #include "gameplay/player_increas_dec.h"
 #include "gameplay/rotate_self.h"
 #include "gameplay/skin_manager.h"
@@ -34,6 +36,8 @@ void RegisterGameplayComponents() {
     ComponentRegistry::Register<loadingScrene_OnNext>();
     ComponentRegistry::Register<FloatOnRoadValueIns>();
     ComponentRegistry::Register<CrowdDrag>();
+    ComponentRegistry::Register<PingPongMove>();
+    ComponentRegistry::Register<GateTint>();
 }
 
 }  // namespace crowdrun
