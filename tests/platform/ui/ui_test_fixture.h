@@ -2,6 +2,8 @@
 // Builds small canvases in code for the UI tests.
 #include <gtest/gtest.h>
 
+#include "platform/ui/ui_components.h"
+
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -24,7 +26,11 @@ inline void ExpectRect(const UiRect& r, float x, float y, float w, float h, floa
 
 class UiFixture : public ::testing::Test {
 protected:
-    UiFixture() { UiScreen::SetSize(1080, 1920); }
+    // Registers the sprite loader too, so a test run alone finds its sprites.
+    UiFixture() {
+        RegisterUiComponents();
+        UiScreen::SetSize(1080, 1920);
+    }
     ~UiFixture() override { UiScreen::Reset(); }
 
     // A root canvas; with a reference resolution, a CanvasScaler matching width-or-height.
