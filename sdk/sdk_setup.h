@@ -1,0 +1,29 @@
+#pragma once
+// Which SDK the game talks to. The app calls InstallSdk before the start scene loads:
+//
+//     InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated : SdkChoice::Default);
+//     engine.LoadSceneNow(0);
+//
+// Default: the desktop and headless runs use SDKInterfaceDefault, whose placeholder panels
+// stand in for every ad (a test build grants rewarded videos at once instead). Simulated:
+// the game runs on SDKInterfaceAndroid against a simulated activity that plays the channel
+// SDK (simulated_channel_sdk.h), so the whole Android path runs without a phone.
+namespace crowdrun {
+
+class SimulatedChannelSdk;
+
+enum class SdkChoice { Default, Simulated };
+
+// Takes effect when the SDK interface is first made; a second call after that only logs.
+void InstallSdk(SdkChoice choice);
+SdkChoice InstalledSdkChoice();
+// The simulated channel SDK that InstallSdk(Simulated) put in place; null otherwise.
+SimulatedChannelSdk* InstalledSimulatedSdk();
+// An Android side answers the bridge: on Android, and while a simulated channel SDK is in place.
+bool AndroidSidePresent();
+
+// Back to a fresh process: no SDK interface, no simulated SDK, the default choice, the ad
+// timers of TimerTool and the facade's pacing intervals reset. Tests only.
+void ResetSdkForTesting();
+
+}  // namespace crowdrun

@@ -1,0 +1,144 @@
+#include "sdk/simulated_channel_sdk.h"
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/log/log.h"
+#include "sdk/nimbo_sdk_interface.h"
+#include "sdk/sdk_interface_android.h"
+
+namespace crowdrun {
+namespace {
+
+std::atomic<SimulatedChannelSdk*> g_current{nullptr};
+
+constexpr const char* kFlagMethods[] = {"getVideoFlag", "getIntersFlag", "getBigNativeFlag",
+                                        "getNativeIntersFlag", "isSupportExit"};
+
+bool IsFlagMethod(const std::string& name) {
+    for (const char* m : kFlagMethods)
+        if (name == m) return true;
+    return false;
+}
+
+std::string MessageText(int32_t type, const std::string& msg) {
+    nlohmann::json j = {{"type", std::to_string(type)}, {"msg", msg}};
+    return j.dump();
+}
+
+}  // namespace
+
+SimulatedChannelSdk::SimulatedChannelSdk() {
+    bridge_.DefineActivityMethod(SDKInterfaceAndroid::kMessageMethod,
+                                 {BridgeType::Int, BridgeType::String});
+    bridge_.SetActivityHandler(SDKInterfaceAndroid::kMessageMethod,
+                               [this](const BridgeCall& call) { return OnMessage(call); });
+    for (const char* m : kFlagMethods) {
+        bridge_.DefineActivityMethod(m, {}, BridgeType::Bool);
+        bridge_.SetBoolAnswer(m, true);
+    }
+    AndroidBridge::SetCurrent(&bridge_);
+    g_current = this;
+    if (Engine::TryCurrent())
+        Answer(0, "", 0);
+    else
+        Log::Warning("simulated channel SDK: no engine running, its start-up notice is not sent");
+}
+
+SimulatedChannelSdk::~SimulatedChannelSdk() {
+    SimulatedChannelSdk* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+    // The bridge's own destructor takes it out of AndroidBridge::Current().
+}
+
+SimulatedChannelSdk* SimulatedChannelSdk::Current() {
+    return g_current.load();
+}
+
+void SimulatedChannelSdk::SetVideoAvailable(bool a) {
+    bridge_.SetBoolAnswer("getVideoFlag", a);
+}
+void SimulatedChannelSdk::SetIntersAvailable(bool a) {
+    bridge_.SetBoolAnswer("getIntersFlag", a);
+}
+void SimulatedChannelSdk::SetBigNativeAvailable(bool a) {
+    bridge_.SetBoolAnswer("getBigNativeFlag", a);
+}
+void SimulatedChannelSdk::SetNativeIntersAvailable(bool a) {
+    bridge_.SetBoolAnswer("getNativeIntersFlag", a);
+}
+void SimulatedChannelSdk::SetSupportExit(bool s) {
+    bridge_.SetBoolAnswer("isSupportExit", s);
+}
+
+BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
+    const int32_t type = std::get<int32_t>(call.args[0]);
+    const std::string& msg = std::get<std::string>(call.args[1]);
+    if (logRequests)
+        Log::Info("simulated channel SDK: request " + std::to_string(type) + " \"" + msg + "\"");
+    switch (type) {
+        case SendAndroid::Login:
+            Answer(loginSucceeds ? 2 : 3, "", loginDelaySeconds);
+            break;
+        case SendAndroid::ShowRewardedVideo:
+            Answer(7, videoWatched ? "1" : "0", videoSeconds);
+            break;
+        case SendAndroid::setGameArchive: {
+            // The version and the data are joined by the first underscore.
+            const size_t cut = msg.find('_');
+            if (cut == std::string::npos) {
+                Log::Warning("simulated channel SDK: save data without a version dropped");
+                break;
+            }
+            archives_[msg.substr(0, cut)] = msg.substr(cut + 1);
+            break;
+        }
+        case SendAndroid::getGameArchive: {
+            auto it = archives_.find(msg);
+            Answer(12, it == archives_.end() ? std::string() : it->second, 0);
+            break;
+        }
+        default:
+            break;
+    }
+    return {};
+}
+
+void SimulatedChannelSdk::Answer(int32_t type, const std::string& msg, double afterSeconds) {
+    if (afterSeconds > 0)
+        bridge_.SendToGameAfterSeconds(MessageText(type, msg), afterSeconds);
+    else
+        bridge_.SendToGame(MessageText(type, msg));
+}
+
+std::vector<SimulatedChannelSdk::Request> SimulatedChannelSdk::Requests() const {
+    std::vector<Request> out;
+    for (const BridgeCall& c : bridge_.CallsTo(SDKInterfaceAndroid::kMessageMethod)) {
+        if (c.kind != BridgeCall::Kind::Call || !c.ok() || c.args.size() != 2) continue;
+        const auto* type = std::get_if<int32_t>(&c.args[0]);
+        const auto* msg = std::get_if<std::string>(&c.args[1]);
+        if (type && msg) out.push_back({*type, *msg});
+    }
+    return out;
+}
+
+std::vector<int32_t> SimulatedChannelSdk::RequestTypes() const {
+    std::vector<int32_t> out;
+    for (const Request& r : Requests()) out.push_back(r.type);
+    return out;
+}
+
+std::vector<std::string> SimulatedChannelSdk::FlagQueries() const {
+    std::vector<std::string> out;
+    for (const BridgeCall& c : bridge_.Calls())
+        if (c.kind == BridgeCall::Kind::Call && c.ok() && IsFlagMethod(c.member))
+            out.push_back(c.member);
+    return out;
+}
+
+void SimulatedChannelSdk::ClearRecord() {
+    bridge_.ClearCalls();
+}
+
+}  // namespace crowdrun

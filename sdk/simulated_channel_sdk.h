@@ -1,0 +1,68 @@
+#pragma once
+// The channel SDK played on the desktop: an activity on a SimulatedAndroidBridge with the
+// methods the game calls ("ReciveMessageFromKaleo" and the five boolean ones), answering
+// the way the Android side does, through the receiver "BrisaReceive":
+//   start-up     {"type":"0"} in the first frame after it is made (an engine must be running)
+//   login (1)    {"type":"2"} (or "3" when logins fail) after loginDelaySeconds
+//   video (5)    {"type":"7","msg":"1"} (or "0" when videos are skipped) after videoSeconds
+//   archive (25) stores the data; (26) answers {"type":"12","msg":<stored data>}
+// Every other request is only recorded and logged. The availability flags are settable.
+// While it lives it is the process's Android bridge; it must live on the main thread.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/android/simulated_android_bridge.h"
+
+namespace crowdrun {
+
+class SimulatedChannelSdk {
+public:
+    // One request as it crossed the bridge.
+    struct Request {
+        int32_t type = 0;
+        std::string msg;
+        bool operator==(const Request&) const = default;
+    };
+
+    SimulatedChannelSdk();
+    ~SimulatedChannelSdk();
+    SimulatedChannelSdk(const SimulatedChannelSdk&) = delete;
+    SimulatedChannelSdk& operator=(const SimulatedChannelSdk&) = delete;
+
+    // The one in place, or null.
+    static SimulatedChannelSdk* Current();
+
+    // [SECTION] How the simulated SDK behaves.
+    void SetVideoAvailable(bool available);
+    void SetIntersAvailable(bool available);
+    void SetBigNativeAvailable(bool available);
+    void SetNativeIntersAvailable(bool available);
+    void SetSupportExit(bool supported);
+    bool loginSucceeds = true;
+    bool videoWatched = true;
+    double loginDelaySeconds = 0.5;
+    double videoSeconds = 2.0;
+    // Log every request (the desktop wants to see them; tests may silence it).
+    bool logRequests = true;
+
+    // [SECTION] What crossed the bridge.
+    // Every "ReciveMessageFromKaleo" that reached the activity, in order.
+    std::vector<Request> Requests() const;
+    std::vector<int32_t> RequestTypes() const;
+    // The boolean activity methods called, in order ("getVideoFlag", ...).
+    std::vector<std::string> FlagQueries() const;
+    void ClearRecord();
+
+    SimulatedAndroidBridge& bridge() { return bridge_; }
+
+private:
+    BridgeValue OnMessage(const BridgeCall& call);
+    void Answer(int32_t type, const std::string& msg, double afterSeconds);
+
+    SimulatedAndroidBridge bridge_;
+    std::map<std::string, std::string> archives_;
+};
+
+}  // namespace crowdrun
