@@ -24,6 +24,7 @@ struct AppOptions {
     int levels = 3;
     std::optional<uint64_t> seed;
     // Headless without the bot: frames to run before quitting (0: until the game quits).
+    // In a window only when given: frames before quitting (or before the screenshot).
     int frames = 600;
     bool framesGiven = false;
     SdkMode sdk = SdkMode::Default;

@@ -234,8 +234,6 @@ std::string FormatLevelResult(const LevelResult& r) {
 }
 
 int RunAutoplay(Engine& engine, const AppOptions& o) {
-    // One line per level on stdout; the game's own information lines would drown them.
-    Log::SetConsoleMinLevel(LogLevel::Warning);
     AutoplayBot bot(engine, o.levels);
     int wins = 0, played = 0;
     bool ok = bot.Run([&](const LevelResult& r) {

@@ -51,6 +51,8 @@ bool HasDisplay() {
 
 int RunGame(const AppOptions& o) {
     if (o.seed) Random::Seed(*o.seed);
+    // The bot prints one line per level; the game's information lines would drown them.
+    if (o.autoplay) Log::SetConsoleMinLevel(LogLevel::Warning);
     AssetRegistry::SetAssetsRoot(FindAssets(o));
     if (!o.dataDir.empty()) setenv("CROWDRUN_DATA_DIR", o.dataDir.c_str(), 1);
     Prefs::Install(SettingsStore::Open(SettingsStore::DefaultPath()));
@@ -96,7 +98,7 @@ int RunGame(const AppOptions& o) {
         d.screenshotPath = o.screenshot;
         d.hidden = !o.screenshot.empty();
         d.audio = o.screenshot.empty();
-        d.frames = o.screenshot.empty() ? 0 : (o.framesGiven ? o.frames : 60);
+        d.frames = o.framesGiven ? o.frames : o.screenshot.empty() ? 0 : 60;
         return RunDesktop(engine, d);
     }
 #endif

@@ -8,9 +8,9 @@
 #include "platform/render/render_system.h"
 #include "platform/tween/tween_system.h"
 
-#ifdef HAVE_CROWDRUN_CORE
 #include "core/core_components.h"
-#endif
+#include "sdk/sdk_components.h"
+#include "sdk/sdk_setup.h"
 #if defined(HAVE_CROWDRUN_GAMEPLAY) && __has_include("gameplay/gameplay_components.h")
 #include "gameplay/gameplay_components.h"
 #define CROWDRUN_REGISTER_GAMEPLAY 1
@@ -20,15 +20,15 @@ namespace crowdrun {
 
 void RegisterGameComponents() {
     RegisterPlatformComponents();
-#ifdef HAVE_CROWDRUN_CORE
     RegisterCoreComponents();
-#endif
+    RegisterSdkComponents();
 #ifdef CROWDRUN_REGISTER_GAMEPLAY
     RegisterGameplayComponents();
 #endif
 }
 
-void InstallGameServices(Engine& engine, const AppOptions&) {
+void InstallGameServices(Engine& engine, const AppOptions& options) {
+    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated : SdkChoice::Default);
     // Made up front so that the first frame already reads input and steps every system.
     engine.System<InputSystem>();
     engine.System<PhysicsWorld>();

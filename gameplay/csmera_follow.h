@@ -18,6 +18,8 @@ public:
         v("smoothspeed", smoothspeed);
         v("offset", offset);
     }
+    // Before its first frame: the level-start ad requests (a banner, then an interstitial).
+    void OnStart() override;
     void OnLateUpdate() override;
 };
 

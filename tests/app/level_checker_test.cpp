@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_registration.h"
 #include "core/core_components.h"
 #include "core/event_manager.h"
 #include "gameplay/csmera_follow.h"
@@ -552,10 +553,9 @@ protected:
         // The game's own log lines of 25 runs would bury the report; errors are caught below.
         Log::SetConsoleEnabled(false);
         AssetRegistry::SetAssetsRoot(AssetsDir());
-        RegisterPlatformComponents();
-        RegisterCoreComponents();
-        RegisterGameplayComponents();
+        RegisterGameComponents();
         engine_.emplace();
+        InstallGameServices(*engine_, AppOptions{});
         std::string error;
         ASSERT_TRUE(InstallJsonScenes("scenes/build_list.json", error)) << error;
         Random::Seed(20240611);
@@ -573,7 +573,10 @@ protected:
     std::vector<std::string> Load(int index) {
         CapturingLogSink log;
         SceneManager::LoadScene(index);
-        engine_->RunFrame(kFrame);
+        // The start scene's own flow may ask for "1MainMenu" meanwhile; give loads a few frames.
+        for (int i = 0; i < 4 && SceneManager::GetActiveScene().buildIndex() != index; ++i)
+            engine_->RunFrame(kFrame);
+        if (index == 0) engine_->RunFrame(kFrame);
         std::vector<std::string> errors;
         for (const LogLine& line : log.Lines())
             if (line.level == LogLevel::Error) errors.push_back(line.text);
