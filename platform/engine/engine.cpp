@@ -70,7 +70,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
     for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->Shutdown();
-    pendingLoad_.reset();
+    AbandonPendingLoad();
     // Quitting runs OnDisable and OnDestroy like any destruction.
     for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
         while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
@@ -556,13 +556,20 @@ void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> async) 
         }
         return;
     }
-    if (pendingLoad_) {
-        for (GameObject* o : pendingLoad_->built) DestroyNow(*o);
-        if (pendingLoad_->async) pendingLoad_->async->done_ = pendingLoad_->async->failed_ = true;
-    }
+    AbandonPendingLoad();
     pendingLoad_ = std::make_unique<PendingLoad>();
     pendingLoad_->buildIndex = buildIndex;
     pendingLoad_->async = std::move(async);
+}
+
+void Engine::AbandonPendingLoad() {
+    if (!pendingLoad_) return;
+    // Its objects never came to life; they go before the scene they point at.
+    if (pendingLoad_->building) {
+        while (!pendingLoad_->building->roots_.empty()) DestroyNow(*pendingLoad_->building->roots_.back());
+    }
+    if (pendingLoad_->async) pendingLoad_->async->done_ = pendingLoad_->async->failed_ = true;
+    pendingLoad_.reset();
 }
 
 bool Engine::BuildScene(int buildIndex, Scene& into, std::vector<GameObject*>& built) {

@@ -200,6 +200,7 @@ private:
     void StageDestruction();
     void StageSceneSwitch();
     bool BuildScene(int buildIndex, Scene& into, std::vector<GameObject*>& built);
+    void AbandonPendingLoad();
     void SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*>& built);
     void StepRoutine(RoutineRecord& r);
 

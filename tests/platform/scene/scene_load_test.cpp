@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,31 @@ TEST_F(SceneLoadTest, DontDestroyOnLoadOnAChildWarnsAndDoesNothing) {
     SceneManager::LoadScene(1);
     engine.RunFrame(0.016f);
     EXPECT_FALSE(ref);
+}
+
+}  // namespace
+}  // namespace crowdrun
+
+namespace crowdrun {
+namespace {
+
+TEST_F(SceneLoadTest, AnAsyncLoadInFlightIsAbandonedCleanly) {
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    auto first = SceneManager::LoadSceneAsync(1);
+    engine.RunFrame(0.016f);  // built, not yet switched to
+    ASSERT_FALSE(first->isDone());
+    // A second request replaces it; the half-done scene's objects never come to life.
+    log.clear();
+    SceneManager::LoadScene(0);
+    EXPECT_TRUE(first->isDone());
+    EXPECT_TRUE(first->failed());
+    engine.RunFrame(0.016f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Start");
+    EXPECT_EQ(engine.Find("menu-a"), nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "menu-a.create"), 0);
+    // And one still in flight when the engine goes is cleaned up with it (ASan checks).
+    SceneManager::LoadSceneAsync(1);
+    engine.RunFrame(0.016f);
 }
 
 }  // namespace
