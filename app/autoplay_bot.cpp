@@ -26,9 +26,23 @@ constexpr float kCrowdHalfWidth = 2.0f;
 constexpr float kMaxRunSeconds = 120.0f;
 // Start buttons the menu may have, tried in order.
 const char* const kStartButtons[] = {"StartGame_Bt", "/UiCanvas_GameUI/StartGame_Bt", "StartButton"};
-// Buttons that lead on from the win panel, the chest and the loss panel, tried in order.
-const char* const kNextButtons[] = {"WinPanel/Next", "NextButton", "UiCanvas_RewardChest/Close",
-                                    "LossPanel/Replay", "ReplayButton"};
+// The panels between two levels, in the order the bot takes them. A step marked once is
+// clicked at most once per level (a video, a chest); the others whenever they show.
+struct PanelStep {
+    const char* path;
+    bool once;
+};
+const PanelStep kPanelSteps[] = {
+    {"Panel/AD/Close", false},                          // an ad placeholder in the way
+    {"WinPanel/MultiReward", true},                     // the multiplied reward, for a video
+    {"UiCanvas_RewardChest/Panel/Chest0/Box", true},
+    {"UiCanvas_RewardChest/Panel/Chest1/Box", true},
+    {"UiCanvas_RewardChest/Panel/Chest2/Box", true},
+    {"UiCanvas_RewardChest/Panel/Claim", true},         // the chests' total, for a video
+    {"UiCanvas_RewardChest/Panel/Close", false},
+    {"WinPanel/Next", false},
+    {"LossPanel/HomeReturn_Bt", false},
+};
 
 int LevelsWon() { return Prefs::GetInt("lvlCount", 0); }
 
@@ -185,39 +199,51 @@ bool AutoplayBot::PlayLevel(LevelResult& out) {
     out.seconds = static_cast<float>(engine_.time().time - t0);
     // The reward is paid when the win panel opens; give the panel a moment.
     engine_.Advance(0.5f, kFrame);
-    out.coinsPaid = out.won ? KaleoTool::WinCoin : 0;
-    out.balance = KaleoTool::GetCoin();
     return true;
+}
+
+bool AutoplayBot::LeaveLevel(bool won) {
+    // On to the next level the way the panels lead; where a build has no such panels, the
+    // same road directly.
+    const int scene = engine_.activeScene().buildIndex();
+    Ref<GameObject> crowdObj(FindCrowd() ? &FindCrowd()->gameObject() : nullptr);
+    std::vector<const char*> done;
+    const double t0 = engine_.time().unscaledTime;
+    while (crowdObj && engine_.time().unscaledTime - t0 < 30.0) {
+        bool clicked = false;
+        for (const PanelStep& step : kPanelSteps) {
+            if (step.once && std::find(done.begin(), done.end(), step.path) != done.end()) continue;
+            GameObject* target = engine_.Find(step.path);
+            if (!target || !UiSystem::ClickByPath(step.path)) continue;
+            if (step.once) done.push_back(step.path);
+            clicked = true;
+            break;
+        }
+        engine_.Advance(clicked ? 0.3f : 0.1f, kFrame);
+    }
+    if (crowdObj) {
+        Log::Warning("autoplay: the panels did not lead on; taking the level flow directly");
+        if (Player_increas_dec* crowd = FindCrowd()) {
+            if (won) crowd->loadRandScene();
+            else SceneManager::LoadScene(scene);
+        }
+        Frame();
+    }
+    return !engine_.quitRequested();
 }
 
 bool AutoplayBot::Run(const std::function<void(const LevelResult&)>& onLevel) {
     for (int played = 0; played < levels_; ++played) {
         if (!WaitForLevel()) return false;
         LevelResult r;
+        const int balanceBefore = KaleoTool::GetCoin();
         if (!PlayLevel(r)) return false;
+        // Through the panels first: a multiplied reward or a chest adds to the balance.
+        bool left = LeaveLevel(r.won);
+        r.balance = KaleoTool::GetCoin();
+        r.coinsPaid = r.balance - balanceBefore;
         onLevel(r);
-        if (played + 1 == levels_) break;
-
-        // On to the next level the way the panels lead: next or replay buttons first.
-        int scene = engine_.activeScene().buildIndex();
-        Ref<GameObject> crowdObj(FindCrowd() ? &FindCrowd()->gameObject() : nullptr);
-        bool moved = false;
-        for (int tries = 0; tries < 8 && !moved; ++tries) {
-            engine_.Advance(0.5f, kFrame);
-            for (const char* path : kNextButtons) {
-                if (engine_.Find(path) && UiSystem::ClickByPath(path)) break;
-            }
-            engine_.Advance(0.2f, kFrame);
-            moved = !crowdObj;
-        }
-        if (!moved) {
-            // Screens that lead on are not in this build: take the same road directly.
-            if (Player_increas_dec* crowd = FindCrowd()) {
-                if (r.won) crowd->loadRandScene();
-                else SceneManager::LoadScene(scene);
-            }
-            Frame();
-        }
+        if (!left) return false;
     }
     return true;
 }

@@ -23,7 +23,7 @@ struct LevelResult {
     int buildIndex = 0;  // the scene played
     bool won = false;
     int crowdAtFinish = 0;
-    int coinsPaid = 0;
+    int coinsPaid = 0;  // everything the level and its panels paid (reward, video, chest)
     int balance = 0;
     float seconds = 0;  // game time of the run
 };
@@ -41,6 +41,7 @@ public:
 private:
     bool WaitForLevel();
     bool PlayLevel(LevelResult& out);
+    bool LeaveLevel(bool won);
     void Steer(float targetX);
     void ReleasePointer();
     void Frame();

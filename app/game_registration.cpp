@@ -11,6 +11,9 @@
 #include "core/core_components.h"
 #include "sdk/sdk_components.h"
 #include "sdk/sdk_setup.h"
+#include "meta/meta_components.h"
+#include "ui/privacy_policy_tool.h"
+#include "ui/ui_shell_components.h"
 #if defined(HAVE_CROWDRUN_GAMEPLAY) && __has_include("gameplay/gameplay_components.h")
 #include "gameplay/gameplay_components.h"
 #define CROWDRUN_REGISTER_GAMEPLAY 1
@@ -22,6 +25,8 @@ void RegisterGameComponents() {
     RegisterPlatformComponents();
     RegisterCoreComponents();
     RegisterSdkComponents();
+    RegisterMetaComponents();
+    RegisterUiShellComponents();
 #ifdef CROWDRUN_REGISTER_GAMEPLAY
     RegisterGameplayComponents();
 #endif
@@ -29,6 +34,7 @@ void RegisterGameComponents() {
 
 void InstallGameServices(Engine& engine, const AppOptions& options) {
     InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated : SdkChoice::Default);
+    PrivacyPolicyTool::LoadUserAgreement();
     // Made up front so that the first frame already reads input and steps every system.
     engine.System<InputSystem>();
     engine.System<PhysicsWorld>();

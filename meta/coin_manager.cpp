@@ -1,0 +1,112 @@
+#include "meta/coin_manager.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "core/add_vibrations.h"
+#include "platform/audio/audio_source.h"
+#include "platform/engine/engine.h"
+#include "platform/log/log.h"
+#include "platform/random/random.h"
+#include "platform/storage/prefs.h"
+#include "platform/tween/tween.h"
+
+namespace crowdrun {
+namespace {
+
+int32_t Saturate(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void CoinManager::DeclareMethods(MethodTable& t) {
+    t.Add<&CoinManager::coinIncrementEffect>("coinIncrementEffect");
+    t.Add<&CoinManager::UpdateScore>("UpdateScore");
+}
+
+void CoinManager::OnEnable() {
+    // Taken off first, so enabling twice never doubles a handler.
+    Increment.Remove(this);
+    crruntAmount.Remove(this);
+    Decrement.Remove(this);
+    Increment.Add(this, [this](int n) { IncrementCoin(n); });
+    crruntAmount.Add(this, [this] { return crruntCoinNum(); });
+    Decrement.Add(this, [this](int n) { DecrementCoin(n); });
+}
+
+void CoinManager::OnStart() {
+    EnsureLoaded();
+    UpdateScore();
+}
+
+void CoinManager::OnDisable() {
+    SaveData();
+    Increment.Remove(this);
+    crruntAmount.Remove(this);
+    Decrement.Remove(this);
+}
+
+void CoinManager::EnsureLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    CrruntAmountOfCoin = Prefs::GetInt(kCoinKey, 0);
+}
+
+int CoinManager::crruntCoinNum() {
+    EnsureLoaded();
+    return CrruntAmountOfCoin;
+}
+
+void CoinManager::IncrementCoin(int numOfCoin) {
+    EnsureLoaded();
+    CrruntAmountOfCoin = Saturate(int64_t{CrruntAmountOfCoin} + numOfCoin);
+    UpdateScore();
+    AddVibrations::SoftVibrate();
+}
+
+void CoinManager::DecrementCoin(int numOfCoin) {
+    EnsureLoaded();
+    CrruntAmountOfCoin = Saturate(int64_t{CrruntAmountOfCoin} - numOfCoin);
+    UpdateScore();
+}
+
+void CoinManager::UpdateScore() {
+    SaveData();
+    if (Text* t = TxtNumOfCoin.Get()) t->SetText(std::to_string(CrruntAmountOfCoin));
+}
+
+void CoinManager::SaveData() {
+    if (!loaded_) return;  // nothing read yet, so nothing of ours to write
+    Prefs::SetInt(kCoinKey, CrruntAmountOfCoin);
+    // Saved at once: a balance only kept in memory is lost if the game is killed.
+    Prefs::Save();
+}
+
+void CoinManager::coinIncrementEffect() {
+    GameObject* original = CoinObj.Get();
+    if (!original) {
+        Log::Error("CoinManager: no coin template (CoinObj) set for the coin effect");
+        return;
+    }
+    int x = Random::Range(-3, 3);
+    int y = Random::Range(-2, 3);
+    GameObject* coin = Instantiate(*original, Vec3{float(x), float(y), -3.0f}, Quat());
+    if (!coinsound.empty()) {
+        auto* source = coin->AddComponent<AudioSource>();
+        source->SetClip(
+            coinsound[static_cast<size_t>(Random::Range(0, static_cast<int>(coinsound.size())))]);
+        source->Play();
+    }
+    if (GameObject* end = endPosCoin.Get()) {
+        DOMove(coin->transform(), end->transform().position(), 0.5f);
+    } else {
+        Log::Warning(
+            "CoinManager: no target (endPosCoin) for the coin effect; the coin stays where it is");
+    }
+    Destroy(coin, 0.5f);
+}
+
+}  // namespace crowdrun

@@ -1,0 +1,305 @@
+// The meta screens in the shipped content, headless: the start scene with the menu and the
+// reward chest, and the real levels with the win and loss panels and the extras. Levels are
+// played by steering the crowd through the better gate of each pair.
+//
+// Until the scene files hold the meta prefabs, the test places them the way the scenes will:
+// the menu and the chest as roots of the start scene; the win, loss and play panels under
+// each level's Canvas (in place of the plain panels there) and the extras as a level root.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/core_components.h"
+#include "core/kaleo_tool.h"
+#include "gameplay/gameplay_components.h"
+#include "gameplay/track_view.h"
+#include "meta/level_panels.h"
+#include "meta/meta_components.h"
+#include "meta/reward_chest.h"
+#include "meta/ui_canvas_game_ui.h"
+#include "platform/scene/asset.h"
+#include "platform/scene/scene_file.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/ui_system.h"
+#include "sdk/sdk_components.h"
+#include "tests/meta/meta_fixture.h"
+#include "ui/ui_shell_components.h"
+
+namespace crowdrun {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string AssetsDir() {
+    if (const char* env = std::getenv("CROWDRUN_ASSETS"); env && *env) return env;
+    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets").string();
+}
+
+std::string ReadText(const std::string& relative) {
+    std::ifstream in(fs::path(AssetsDir()) / relative);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Puts `objects` first in the scene's object list.
+std::string AddRoots(const std::string& text, const std::string& objects) {
+    size_t key = text.find("\"objects\"");
+    size_t open = key == std::string::npos ? key : text.find('[', key);
+    if (open == std::string::npos) return text;
+    return text.substr(0, open + 1) + objects + "," + text.substr(open + 1);
+}
+
+std::string PlaceInStart(const std::string& text) {
+    if (text.find("ui_game_ui") != std::string::npos) return text;
+    return AddRoots(text, R"({"prefab": "ui_game_ui"}, {"prefab": "ui_reward_chest"})");
+}
+
+// The level HUD instance as the level files write it, one object on one line.
+constexpr const char* kPlainHud = R"({"prefab": "level_hud", "name": "Canvas"})";
+
+std::string PlaceInLevel(std::string text) {
+    if (text.find("ui_win_panel") == std::string::npos) {
+        size_t at = text.find(kPlainHud);
+        if (at != std::string::npos)
+            text.replace(at, std::string(kPlainHud).size(),
+                         R"({"prefab": "level_hud", "name": "Canvas",
+                "overrides": {"WinPanel": {"name": "PlainWinPanel"}, "LossPanel": {"name": "PlainLossPanel"}},
+                "children": [{"prefab": "ui_win_panel", "name": "WinPanel"},
+                             {"prefab": "ui_loss_panel", "name": "LossPanel"},
+                             {"prefab": "ui_game_panel", "name": "GamePanel"}]})");
+    }
+    if (text.find("meta_extras") == std::string::npos)
+        text = AddRoots(text, R"({"prefab": "meta_extras", "name": "Extras"})");
+    return text;
+}
+
+class GameScenarioTest : public MetaFixture {
+protected:
+    void SetUp() override {
+        AssetRegistry::SetAssetsRoot(AssetsDir());
+        RegisterCoreComponents();
+        RegisterGameplayComponents();
+        RegisterSdkComponents();
+        RegisterUiShellComponents();
+        RegisterMetaComponents();
+        std::string error;
+        ASSERT_TRUE(InstallJsonScenes("scenes/build_list.json", error)) << error;
+        std::vector<SceneEntry> list = SceneManager::BuildList();
+        ASSERT_GE(list.size(), 5u);
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::string text = ReadText(list[i].path);
+            ASSERT_FALSE(text.empty()) << list[i].path;
+            text = i == 0 ? PlaceInStart(text) : PlaceInLevel(text);
+            std::string label = list[i].path;
+            list[i].build = [text, label](Scene&, std::string& err) {
+                return BuildSceneFromJson(text, label, err);
+            };
+        }
+        SceneManager::SetBuildList(std::move(list));
+    }
+    void TearDown() override {
+        // Every click reached its handler and every scene object was where the code looks.
+        for (const LogLine& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+        SceneManager::SetFileReader(nullptr);
+        AssetRegistry::Clear();
+        AssetRegistry::SetAssetsRoot("");
+    }
+
+    // From the start scene to the first level, as a fresh launch goes.
+    void Launch() {
+        ASSERT_TRUE(engine.LoadSceneNow(0)) << "the start scene loads";
+        engine.RunFrames(3, kFrame);
+        if (ActiveIndex() != 1) {
+            SceneManager::LoadScene(1);
+            engine.RunFrame(kFrame);
+        }
+        ASSERT_EQ(ActiveIndex(), 1);
+        engine.RunFrame(kFrame);
+        menu = FindObjectOfType<UiCanvas_GameUI>(true);
+        ASSERT_NE(menu, nullptr);
+    }
+
+    bool Visible(const char* path) {
+        GameObject* o = engine.Find(path);
+        return o && o->activeInHierarchy();
+    }
+    void Click(const std::string& path) { ASSERT_TRUE(UiSystem::ClickByPath(path)) << path; }
+
+    // Presses start and runs the level, taking the better gate of every pair, until the win
+    // or the loss panel shows. True for a win.
+    bool PlayLevel() {
+        Click("StartGame_Bt");
+        for (int frame = 0; frame < 60 * 60; ++frame) {
+            Steer();
+            engine.RunFrame(kFrame);
+            if (Visible("/Canvas/WinPanel")) return true;
+            if (Visible("/Canvas/LossPanel")) return false;
+        }
+        ADD_FAILURE() << "the level neither ended in a win nor a loss";
+        return false;
+    }
+    void Steer() {
+        std::optional<Vec3> root = CrowdRootPosition();
+        auto limits = FindCrowdLimits();
+        Player_increas_dec* crowd = FindCrowd();
+        if (!root || !limits || !crowd) return;
+        std::vector<GateInfo> gates = ListGates();
+        for (const GateInfo& g : gates) {
+            if (!g.active || g.position.z < root->z - 0.5f) continue;
+            const GateInfo* best = &g;
+            for (const GateInfo& other : gates)
+                if (other.gate == g.pair && other.active &&
+                    ApplyGate(other, crowd->crowdCount()) > ApplyGate(g, crowd->crowdCount()))
+                    best = &other;
+            Vec3 p = *root;
+            p.x = std::clamp(best->position.x, limits->minX, limits->maxX);
+            crowd->transform().SetPosition(p);
+            return;
+        }
+    }
+    void WaitForNextButtonAndClick() {
+        engine.Advance(3.1f, kFrame);
+        ASSERT_TRUE(Visible("/Canvas/WinPanel/Next"));
+        engine.RunFrame(kFrame);  // the button takes its handler before its first frame
+        Click("/Canvas/WinPanel/Next");
+        engine.RunFrame(kFrame);
+    }
+    // The next button, and on chest levels the chest closed without claiming: the next level.
+    void GoToNextLevel() {
+        int won = Prefs::GetInt(KaleoTool::kLvlCount, 0);
+        WaitForNextButtonAndClick();
+        if (won % 3 == 0) {
+            auto* chest = FindObjectOfType<UiCanvas_RewardChest>(true);
+            ASSERT_TRUE(chest->gameObject().activeSelf())
+                << "every third win goes to the chest first";
+            EXPECT_EQ(ActiveIndex(), won);
+            engine.Advance(3.1f, kFrame);
+            Click("UiCanvas_RewardChest/Panel/Close");
+            engine.RunFrame(kFrame);
+        }
+        ASSERT_EQ(ActiveIndex(), won + 1);
+        engine.RunFrame(kFrame);
+    }
+    static std::string FaceOf(const Ref<GameObject>& normal, const Ref<GameObject>& video) {
+        return normal->activeSelf() && !video->activeSelf()
+                   ? "normal"
+                   : (!normal->activeSelf() && video->activeSelf() ? "video" : "?");
+    }
+
+    UiCanvas_GameUI* menu = nullptr;
+};
+
+TEST_F(GameScenarioTest, FreshInstallShowsBothUpgradesOnTheirVideoFaces) {
+    CapturingLogSink errors;
+    Launch();
+    EXPECT_EQ(errors.Count(LogLevel::Error), 0u)
+        << (errors.Lines().empty() ? "" : errors.Lines().front().text);
+    ASSERT_TRUE(menu->gameObject().activeSelf()) << "the level's crowd opens the menu";
+    EXPECT_EQ(FaceOf(menu->CoinCharacter_Normal, menu->AD_Character), "video");
+    EXPECT_EQ(FaceOf(menu->Coin_Normal, menu->AD_Coin), "video");
+    EXPECT_EQ(FaceOf(menu->Color_Normal, menu->AD_Color), "normal");
+    EXPECT_EQ(TextOf(menu->TxtCharacterCount), "1");
+    EXPECT_EQ(TextOf(menu->TxtCoinCount), "0");
+    EXPECT_FALSE(FindObjectOfType<UiCanvas_RewardChest>(true)->gameObject().activeSelf());
+    EXPECT_TRUE(engine.Find("/Extras/Scenery/Decor0")) << "the first scenery is shown";
+}
+
+TEST_F(GameScenarioTest, WinsEarnCoinsAndABoughtUpgradeAddsARunnerToTheNextRun) {
+    Launch();
+    int level = 1;
+    while (KaleoTool::GetCoin() < 100) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        ASSERT_LT(level, 8) << "a few wins buy the first upgrade";
+        int before = KaleoTool::GetCoin();
+        int finishers = 0;
+        ASSERT_TRUE(PlayLevel());
+        finishers = FindCrowd()->crowdCount();
+        EXPECT_GT(finishers, 0);
+        EXPECT_EQ(KaleoTool::GetCoin(), before + finishers)
+            << "one coin per runner at coin level 1";
+        EXPECT_EQ(Prefs::GetInt(KaleoTool::kLvlCount, 0), level);
+        EXPECT_FALSE(Visible("/Canvas/WinPanel/Next")) << "the next button waits 3 s";
+        GoToNextLevel();
+        ++level;
+    }
+    ASSERT_TRUE(menu->gameObject().activeSelf());
+    EXPECT_EQ(FaceOf(menu->CoinCharacter_Normal, menu->AD_Character), "normal");
+    int coins = KaleoTool::GetCoin();
+    int crowdBefore = FindCrowd()->crowdCount();
+    Click("UiCanvas_GameUI/Upgrades/Character");
+    EXPECT_EQ(KaleoTool::GetCoin(), coins - 100);
+    EXPECT_EQ(KaleoTool::GetCharacterLv(), 2);
+    EXPECT_EQ(FindCrowd()->crowdCount(), crowdBefore + 1)
+        << "the crowd on screen gains a runner at once";
+    EXPECT_EQ(TextOf(menu->TxtCharacterCount), "2");
+
+    // The run after: the level starts with two runners.
+    ASSERT_TRUE(PlayLevel());
+    GoToNextLevel();
+    EXPECT_EQ(FindCrowd()->crowdCount(), 2);
+}
+
+TEST_F(GameScenarioTest, ThirdWinLeadsThroughTheNextButtonToAChestThatPaysItsClaimedTotal) {
+    Prefs::SetInt(KaleoTool::kLvlCount, 2);  // two levels won before
+    Launch();
+    SceneManager::LoadScene(3);
+    engine.RunFrames(2, kFrame);
+    ASSERT_TRUE(PlayLevel());
+    ASSERT_EQ(Prefs::GetInt(KaleoTool::kLvlCount, 0), 3);
+    WaitForNextButtonAndClick();
+    auto* chest = FindObjectOfType<UiCanvas_RewardChest>(true);
+    ASSERT_TRUE(chest->gameObject().activeSelf()) << "the third win opens the reward chest";
+    EXPECT_EQ(ActiveIndex(), 3) << "the next level waits for the chest";
+    engine.RunFrame(kFrame);
+
+    int coins = KaleoTool::GetCoin();
+    for (int i = 0; i < 3; ++i)
+        Click("UiCanvas_RewardChest/Panel/Chest" + std::to_string(i) + "/Box");
+    engine.Advance(2.2f, kFrame);
+    int total = 0;
+    for (ChestItem* item : chest->gameObject().GetComponentsInChildren<ChestItem>(true))
+        total += std::stoi(item->TxtCoin->text());
+    EXPECT_GE(total, 150);
+    EXPECT_LE(total, 450);
+    EXPECT_EQ(TextOf(chest->TxtTotalCoin), std::to_string(total));
+    EXPECT_FALSE(UiSystem::ClickByPath("UiCanvas_RewardChest/Panel/Chest0/Box"))
+        << "an opened chest is gone";
+
+    Click("UiCanvas_RewardChest/Panel/Claim");  // the desktop SDK of a test build grants the video
+    EXPECT_EQ(KaleoTool::GetCoin(), coins + total);
+    EXPECT_FALSE(chest->gameObject().activeSelf());
+    engine.RunFrame(kFrame);
+    EXPECT_EQ(ActiveIndex(), 4);
+}
+
+TEST_F(GameScenarioTest, ExtrasPanelPaysItsParcelOnceAndSellsItsCoinLock) {
+    Launch();
+    Click("/Extras/ExtrasCanvas/ExtrasOpen");
+    engine.Advance(0.6f, kFrame);
+    Click("/Extras/ExtrasCanvas/ExtrasPanel/Parcel");
+    EXPECT_EQ(Prefs::GetInt("Coin", 0), 500);
+    Click("/Extras/ExtrasCanvas/ExtrasPanel/CoinItem/Lock");
+    EXPECT_EQ(Prefs::GetInt("Coin", 0), 200);
+    EXPECT_EQ(Prefs::GetString("meta.lock.coin"), "ok");
+    EXPECT_EQ(Prefs::GetString("meta.parcel.welcome"), "Collected");
+    Click("/Extras/ExtrasCanvas/ExtrasPanel/Scenery2");
+    EXPECT_TRUE(engine.Find("/Extras/Scenery/Decor2"));
+    EXPECT_FALSE(engine.Find("/Extras/Scenery/Decor0"));
+
+    SceneManager::LoadScene(2);  // the next level: the parcel is gone, the scenery choice kept
+    engine.RunFrames(2, kFrame);
+    EXPECT_FALSE(engine.Find("/Extras/ExtrasCanvas/ExtrasPanel/Parcel"));
+    EXPECT_FALSE(engine.Find("/Extras/ExtrasCanvas/ExtrasPanel/CoinItem/Lock"))
+        << "a bought lock stays open";
+    EXPECT_TRUE(engine.Find("/Extras/ExtrasCanvas/ExtrasPanel/TimeItem/Lock"));
+    EXPECT_TRUE(engine.Find("/Extras/Scenery/Decor2"));
+    EXPECT_EQ(Prefs::GetInt(KaleoTool::kGameCoin, 0), 0) << "the wallet is not the game coins";
+}
+
+}  // namespace
+}  // namespace crowdrun

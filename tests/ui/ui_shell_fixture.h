@@ -1,0 +1,166 @@
+#pragma once
+// A fresh engine, settings store and SDK for one UI shell test: the desktop SDK implementation
+// with the test flag clear (so ad requests open the placeholder panels), the network up, every
+// URL the game opens recorded instead of opened, and the shell's prefabs at hand.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/add_vibrations.h"
+#include "core/event_manager.h"
+#include "platform/audio/audio_source.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/platform_components.h"
+#include "platform/log/log.h"
+#include "platform/net/network.h"
+#include "platform/net/url_opener.h"
+#include "platform/scene/prefab.h"
+#include "platform/scene/scene.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/settings_store.h"
+#include "platform/ui/ui_screen.h"
+#include "platform/ui/ui_system.h"
+#include "sdk/nimbo_sdk_interface.h"
+#include "sdk/sdk_interface_default.h"
+#include "sdk/sdk_setup.h"
+#include "ui/feedback.h"
+#include "ui/privacy_policy_tool.h"
+#include "ui/ui_shell_components.h"
+
+namespace crowdrun {
+
+// A settings store of its own, in a fresh temporary folder.
+class UiTempPrefs {
+public:
+    UiTempPrefs() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "crowdrun-ui-XXXXXX");
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        dir_ = pattern;
+        Prefs::Install(SettingsStore::Open(dir_ + "/settings.db"));
+    }
+    ~UiTempPrefs() {
+        Prefs::Install(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    UiTempPrefs(const UiTempPrefs&) = delete;
+    UiTempPrefs& operator=(const UiTempPrefs&) = delete;
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+// Records the client events of the given types, in order.
+class EventLog : public IClientEventListener {
+public:
+    explicit EventLog(std::vector<ClientEventType> types) : types_(std::move(types)) {
+        for (auto t : types_) EventManager::Instance().RegisterClientEventListener(t, this);
+    }
+    ~EventLog() override {
+        for (auto t : types_) EventManager::Instance().UnRegisterClientEventListener(t, this);
+    }
+    void OnClientEventHandler(ClientEventType type, const ParamArray&) override {
+        seen.push_back(type);
+    }
+    size_t CountOf(ClientEventType type) const {
+        size_t n = 0;
+        for (auto t : seen) n += t == type;
+        return n;
+    }
+    std::vector<ClientEventType> seen;
+
+private:
+    std::vector<ClientEventType> types_;
+};
+
+// Sets an environment variable for one test and restores what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old;
+        had_ = std::getenv(name_.c_str()) != nullptr;
+        setenv(name_.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+class UiShellTest : public ::testing::Test {
+protected:
+    UiShellTest() {
+        static const bool registered = [] {
+            RegisterPlatformComponents();
+            RegisterUiShellComponents();
+            InstallPrefabLoader();
+            return true;
+        }();
+        (void)registered;
+        ResetSdkForTesting();
+        NimboSDKInterface::InstallForTesting(
+            std::make_unique<SDKInterfaceDefault>(/*isTest=*/false));
+        Network::OverrideReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+        UrlOpener::SetRecorder([this](const std::string& url) { opened.push_back(url); });
+        UiScreen::Reset();
+        AudioListener::pause = false;
+        AddVibrations::Instance().isVibrate = true;
+        feedback::ResetStartCountForTesting();
+        PrivacyPolicyTool::UserAgreementContent.clear();
+        PrivacyPolicyTool::PrivacyPolicyContent.clear();
+        PrivacyPolicyTool::UserAgreementHeight = 0;
+        PrivacyPolicyTool::PrivacyPolicyHeight = 0;
+    }
+    ~UiShellTest() override {
+        UrlOpener::SetRecorder(nullptr);
+        Network::OverrideReachability(std::nullopt);
+        SceneManager::SetBuildList({});
+        AudioListener::pause = false;
+        AddVibrations::Instance().isVibrate = true;
+        UiScreen::Reset();
+    }
+
+    // A live copy of assets/prefabs/<name>.json, named as a scene file's instance is.
+    GameObject* Place(const std::string& prefab) {
+        auto asset = AssetRef<Prefab>::Load(prefab);
+        if (!asset) {
+            ADD_FAILURE() << "prefab " << prefab << " cannot be loaded";
+            return nullptr;
+        }
+        GameObject* made = asset->Instantiate();
+        made->SetName(asset->Root()->name());
+        return made;
+    }
+    GameObject* FindAny(const std::string& path) { return UiSystem::FindIncludingInactive(path); }
+    bool Shown(const std::string& path) {
+        GameObject* o = FindAny(path);
+        return o && o->activeInHierarchy();
+    }
+    // A player's tap on the object, once the layout is up to date.
+    bool Tap(const std::string& path) {
+        UiSystem::SyncLayout();
+        return UiSystem::TapByPath(path);
+    }
+
+    UiTempPrefs prefs;
+    Engine engine;
+    CapturingLogSink log;
+    std::vector<std::string> opened;
+};
+
+}  // namespace crowdrun
