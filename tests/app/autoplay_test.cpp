@@ -49,7 +49,7 @@ TEST_F(AutoplayTest, PlaysLevelsFromTheStartSceneAndEveryCoinLandsInTheBalance) 
         wins += r.won;
         if (r.won) {
             EXPECT_GT(r.crowdAtFinish, 0);
-            EXPECT_EQ(r.coinsPaid, r.crowdAtFinish) << "coin level 1 pays one coin per runner";
+            EXPECT_GE(r.coinsPaid, r.crowdAtFinish) << "one coin per runner, and more from the panels";
         }
     }
     EXPECT_GE(wins, 3) << "the first levels are easy for a bot that picks the better gate";
