@@ -31,17 +31,19 @@ const char* const kStartButtons[] = {"StartGame_Bt", "/UiCanvas_GameUI/StartGame
 struct PanelStep {
     const char* path;
     bool once;
+    float waitAfter;  // seconds of play after the click, for what it sets moving
 };
 const PanelStep kPanelSteps[] = {
-    {"Panel/AD/Close", false},                          // an ad placeholder in the way
-    {"WinPanel/MultiReward", true},                     // the multiplied reward, for a video
-    {"UiCanvas_RewardChest/Panel/Chest0/Box", true},
-    {"UiCanvas_RewardChest/Panel/Chest1/Box", true},
-    {"UiCanvas_RewardChest/Panel/Chest2/Box", true},
-    {"UiCanvas_RewardChest/Panel/Claim", true},         // the chests' total, for a video
-    {"UiCanvas_RewardChest/Panel/Close", false},
-    {"WinPanel/Next", false},
-    {"LossPanel/HomeReturn_Bt", false},
+    {"Panel/AD/Close", false, 0.3f},                       // an ad placeholder in the way
+    {"WinPanel/MultiReward", true, 0.3f},                  // the multiplied reward, for a video
+    {"UiCanvas_RewardChest/Panel/Chest0/Box", true, 0.3f},
+    {"UiCanvas_RewardChest/Panel/Chest1/Box", true, 0.3f},
+    // The chests shake before they show their coins; claim once all three have.
+    {"UiCanvas_RewardChest/Panel/Chest2/Box", true, 2.5f},
+    {"UiCanvas_RewardChest/Panel/Claim", true, 0.3f},      // the chests' total, for a video
+    {"UiCanvas_RewardChest/Panel/Close", false, 0.3f},
+    {"WinPanel/Next", false, 0.3f},
+    {"LossPanel/HomeReturn_Bt", false, 0.3f},
 };
 
 int LevelsWon() { return Prefs::GetInt("lvlCount", 0); }
@@ -210,16 +212,16 @@ bool AutoplayBot::LeaveLevel(bool won) {
     std::vector<const char*> done;
     const double t0 = engine_.time().unscaledTime;
     while (crowdObj && engine_.time().unscaledTime - t0 < 30.0) {
-        bool clicked = false;
+        float wait = 0.1f;
         for (const PanelStep& step : kPanelSteps) {
             if (step.once && std::find(done.begin(), done.end(), step.path) != done.end()) continue;
             GameObject* target = engine_.Find(step.path);
             if (!target || !UiSystem::ClickByPath(step.path)) continue;
             if (step.once) done.push_back(step.path);
-            clicked = true;
+            wait = step.waitAfter;
             break;
         }
-        engine_.Advance(clicked ? 0.3f : 0.1f, kFrame);
+        engine_.Advance(wait, kFrame);
     }
     if (crowdObj) {
         Log::Warning("autoplay: the panels did not lead on; taking the level flow directly");
