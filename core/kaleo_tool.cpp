@@ -1,4 +1,5 @@
 #include "core/kaleo_tool.h"
+#include "core/saturate.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,10 +12,7 @@
 namespace crowdrun {
 namespace {
 
-int32_t Saturate(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
+constexpr auto Saturate = SaturateToInt32;
 
 void Store(const char* key, int32_t value) {
     Prefs::SetInt(key, value);

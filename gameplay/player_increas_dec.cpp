@@ -1,4 +1,5 @@
 #include "gameplay/player_increas_dec.h"
+#include "core/saturate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +22,7 @@
 namespace crowdrun {
 namespace {
 
-// Coin and level sums saturate instead of wrapping: a wrapped balance would be a negative
-// fortune for the player.
-int32_t SaturatedSum(int64_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
+int32_t SaturatedSum(int64_t a, int64_t b) { return SaturateToInt32(a + b); }
 
 Text* UiTextOf(GameObject* obj) {
     return obj ? obj->GetComponent<Text>() : nullptr;

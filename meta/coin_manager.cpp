@@ -1,4 +1,5 @@
 #include "meta/coin_manager.h"
+#include "core/saturate.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,10 +16,7 @@
 namespace crowdrun {
 namespace {
 
-int32_t Saturate(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
+constexpr auto Saturate = SaturateToInt32;
 
 }  // namespace
 

@@ -9,16 +9,14 @@
 #include "meta/meta_util.h"
 #include "meta/routines/coroutine_helper.h"
 #include "platform/log/log.h"
+#include "core/saturate.h"
 #include "platform/scene/scene.h"
 #include "sdk/sdk_manager.h"
 
 namespace crowdrun {
 namespace {
 
-int32_t SaturatedProduct(int64_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(a * b, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
+int32_t SaturatedProduct(int64_t a, int64_t b) { return SaturateToInt32(a * b); }
 
 }  // namespace
 

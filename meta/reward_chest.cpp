@@ -1,4 +1,5 @@
 #include "meta/reward_chest.h"
+#include "core/saturate.h"
 
 #include <algorithm>
 #include <limits>
@@ -111,9 +112,7 @@ void UiCanvas_RewardChest::OnClientEventHandler(ClientEventType type, const Para
             Log::Error("UiCanvas_RewardChest: AddCoin needs a coin amount");
             return;
         }
-        TotalCoins = static_cast<int32_t>(std::clamp<int64_t>(int64_t{TotalCoins} + *coins,
-                                                              std::numeric_limits<int32_t>::min(),
-                                                              std::numeric_limits<int32_t>::max()));
+        TotalCoins = SaturateToInt32(int64_t{TotalCoins} + *coins);
         meta::SetText(TxtTotalCoin, std::to_string(TotalCoins));
     } else if (type == ClientEventType::OpenRewardChest) {
         gameObject().SetActive(true);
