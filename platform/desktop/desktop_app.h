@@ -1,0 +1,31 @@
+#pragma once
+// The desktop front end's entry point: a window over the running engine until it is closed
+// or the game quits. The app fills DesktopOptions from its command line.
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace crowdrun {
+
+struct DesktopOptions {
+    int width = 540;  // window points; a phone held upright
+    int height = 960;
+    std::string title = "crowdrun";
+    bool vsync = true;
+    bool hidden = false;  // no window on screen (screenshots)
+    int msaaSamples = 4;
+    bool preferEs = false;  // an OpenGL ES 3.0 context where the driver offers one
+    bool audio = true;
+    // Where the glyph scan reads the assets in use; empty: AssetRegistry::AssetsRoot().
+    std::string assetsRoot;
+    // Non-empty: run `frames` frames of 1/60 s, write the screen to this PNG and return.
+    std::string screenshotPath;
+    // With a screenshot: frames before the capture. Otherwise frames to run before returning,
+    // 0 for as long as the window stays open.
+    int frames = 0;
+};
+
+// Returns the process exit code: 0, or 1 if the window or the screenshot failed.
+int RunDesktop(Engine& engine, const DesktopOptions& options);
+
+}  // namespace crowdrun

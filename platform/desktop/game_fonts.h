@@ -1,0 +1,52 @@
+#pragma once
+// The UI font: the CJK face (WenQuanYi Micro Hei) rasterised at two sizes with only the
+// glyphs the game's texts use (glyph_text.h), plus ASCII, Latin-1 and common CJK
+// punctuation for texts the game builds at run time. Works without a window or a GL
+// context: building only rasterises into the atlas's memory.
+#include <imgui.h>
+
+#include <string>
+
+#include "platform/desktop/glyph_text.h"
+
+namespace crowdrun {
+
+// $CROWDRUN_FONT if set and readable, else the first installed CJK face found; empty if none.
+std::string FindCjkFontFile();
+
+// The baked set, the characters of the assets under `assetsRoot` (skipped when empty) and
+// the fixed extras.
+CodepointSet GameTextCodepoints(const std::string& assetsRoot);
+
+class GameFonts {
+public:
+    // Pixel heights of the two rasters; a text is drawn from the smallest one at least as
+    // big as it, or scaled down from the large one.
+    static constexpr float kSmallSize = 26;
+    static constexpr float kLargeSize = 64;
+
+    // Clears `atlas` and builds it. Without a CJK face it logs one error and falls back to
+    // ImGui's own font (Latin only). `scale` multiplies both sizes (high-DPI screens).
+    // False only if the atlas cannot be built at all.
+    bool Build(ImFontAtlas& atlas, const CodepointSet& codepoints, float scale = 1);
+
+    ImFont* small() const { return small_; }
+    ImFont* large() const { return large_; }
+    // The raster to draw a text of `pixelSize` with.
+    ImFont* ForSize(float pixelSize) const;
+    bool cjk() const { return cjk_; }
+    const std::string& fontFile() const { return file_; }
+    // Characters asked for that the face has no glyph for.
+    const CodepointSet& missing() const { return missing_; }
+
+private:
+    ImVector<ImWchar> ranges_;  // read by the atlas while it builds; kept with it
+    ImFont* small_ = nullptr;
+    ImFont* large_ = nullptr;
+    float scale_ = 1;
+    bool cjk_ = false;
+    std::string file_;
+    CodepointSet missing_;
+};
+
+}  // namespace crowdrun

@@ -1,0 +1,202 @@
+// The UI font atlas: built without a window, it must hold a glyph for every character of
+// every text the game can show, and stay small.
+#include "platform/desktop/game_fonts.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/desktop/glyph_text.h"
+
+namespace crowdrun {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SourceRoot() {
+    return fs::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+fs::path AssetsRoot() {
+    if (const char* env = std::getenv("CROWDRUN_ASSETS"); env && *env) return env;
+    return SourceRoot() / "assets";
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A second, plain reading of the game's texts, so a fault in the scanner cannot hide here:
+// every string of every JSON asset, every .txt line, every non-ASCII character of the code.
+void AddAll(const nlohmann::json& j, std::u32string& out);
+
+void AddUtf8(const std::string& s, std::u32string& out) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < len && i + size_t(k) < s.size(); ++k)
+            c = (c << 6) | (s[i + size_t(k)] & 0x3F);
+        out.push_back(c);
+        i += size_t(len);
+    }
+}
+
+void AddAll(const nlohmann::json& j, std::u32string& out) {
+    if (j.is_string()) AddUtf8(j.get<std::string>(), out);
+    if (j.is_object())
+        for (auto it = j.begin(); it != j.end(); ++it) AddAll(it.value(), out);
+    if (j.is_array())
+        for (const auto& e : j) AddAll(e, out);
+}
+
+std::set<char32_t> GameTexts() {
+    std::u32string all;
+    for (const auto& e : fs::recursive_directory_iterator(AssetsRoot())) {
+        if (!e.is_regular_file()) continue;
+        const std::string ext = e.path().extension().string();
+        if (ext == ".json") {
+            auto j = nlohmann::json::parse(ReadFile(e.path()), nullptr, false);
+            if (!j.is_discarded()) AddAll(j, all);
+        } else if (ext == ".txt") {
+            AddUtf8(ReadFile(e.path()), all);
+        }
+    }
+    for (const char* dir : {"core", "gameplay", "meta", "sdk", "ui", "platform/ui"}) {
+        const fs::path d = SourceRoot() / dir;
+        if (!fs::is_directory(d)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(d)) {
+            const std::string ext = e.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            std::u32string code;
+            AddUtf8(ReadFile(e.path()), code);
+            for (char32_t c : code)
+                if (c >= 0x80) all.push_back(c);
+        }
+    }
+    std::set<char32_t> chars;
+    for (char32_t c : all)
+        if (c >= 0x20 && c != 0x7F) chars.insert(c);
+    return chars;
+}
+
+std::string Hex(char32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
+    return buf;
+}
+
+class FontAtlasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IMGUI_CHECKVERSION();
+        ctx_ = ImGui::CreateContext();
+    }
+    void TearDown() override { ImGui::DestroyContext(ctx_); }
+    ImFontAtlas& atlas() { return *ImGui::GetIO().Fonts; }
+    ImGuiContext* ctx_ = nullptr;
+};
+
+TEST_F(FontAtlasTest, EveryCharacterOfTheGameTextsHasAGlyph) {
+    ASSERT_FALSE(FindCjkFontFile().empty()) << "no CJK font installed (fonts-wqy-microhei)";
+    const std::set<char32_t> texts = GameTexts();
+    ASSERT_GT(texts.size(), 95u) << "found no game text beyond ASCII under " << AssetsRoot();
+
+    GameFonts fonts;
+    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(AssetsRoot().string())));
+    ASSERT_TRUE(fonts.cjk());
+    std::string missing;
+    for (char32_t c : texts) {
+        const bool inBmp = c <= 0xFFFF;
+        for (ImFont* f : {fonts.small(), fonts.large()})
+            if (!inBmp || !f->FindGlyphNoFallback(ImWchar(c))) {
+                missing += " " + Hex(c);
+                break;
+            }
+    }
+    EXPECT_EQ(missing, "") << "characters of game texts without a glyph in the atlas";
+    EXPECT_TRUE(fonts.missing().empty());
+    std::printf("atlas %dx%d for %zu characters from %s\n", atlas().TexWidth, atlas().TexHeight,
+                texts.size(), fonts.fontFile().c_str());
+    // The full CJK range makes 4096 x 16384; the game's own characters fit far below that.
+    EXPECT_LE(atlas().TexWidth, 4096);
+    EXPECT_LE(atlas().TexHeight, 4096);
+}
+
+TEST_F(FontAtlasTest, CharactersOutsideTheCommonSetComeFromTheAssetsInUse) {
+    // 帧 and 阱 are missing from ImGui's "Chinese simplified common" range.
+    const fs::path dir =
+        fs::temp_directory_path() / ("crowdrun_glyphs_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "texts");
+    std::ofstream(dir / "texts" / "hud.txt") << "帧率\n";
+    std::ofstream(dir / "level.json") << R"({"label": "\u9631"})";  // 阱, escaped
+
+    GameFonts fonts;
+    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(dir.string())));
+    fs::remove_all(dir);
+    ASSERT_TRUE(fonts.cjk());
+    for (char32_t c : {U'帧', U'率', U'阱'})
+        EXPECT_NE(fonts.large()->FindGlyphNoFallback(ImWchar(c)), nullptr) << Hex(c);
+    // Nothing asked for it and it is not in the game: it stays out of the atlas.
+    EXPECT_EQ(fonts.large()->FindGlyphNoFallback(ImWchar(U'龘')), nullptr);
+}
+
+TEST(GlyphTextTest, DecodesUtf8AndSkipsMalformedBytes) {
+    struct Case {
+        std::string text;
+        std::u32string expected;
+        bool clean;
+    };
+    const Case cases[] = {
+        {"a金币", U"a金币", true},
+        {"\xE9\x87", U"", false},                   // truncated sequence
+        {"x\xC0\xAFy", U"xy", false},               // overlong '/'
+        {"\xED\xA0\x80z", U"z", false},             // a surrogate
+        {"\xF0\x9F\x8E\x89", U"\U0001F389", true},  // beyond the BMP
+    };
+    for (const Case& c : cases) {
+        CodepointSet set;
+        EXPECT_EQ(AddUtf8Codepoints(c.text, set), c.clean) << c.text;
+        EXPECT_EQ(set, CodepointSet(c.expected.begin(), c.expected.end())) << c.text;
+    }
+}
+
+TEST(GlyphTextTest, ReadsJsonStringsAndSourceEscapes) {
+    CodepointSet json;
+    std::string error;
+    ASSERT_TRUE(AddJsonStringCodepoints(R"({"关卡": ["\u91d1", 3, {"t": "胜"}]})", json, error));
+    EXPECT_EQ(json, (CodepointSet{U'关', U'卡', U'金', U't', U'胜'}));
+    EXPECT_FALSE(AddJsonStringCodepoints("{\"a\": ", json, error));
+    EXPECT_FALSE(error.empty());
+
+    CodepointSet code;
+    AddSourceCodepoints(
+        R"(auto s = u8"开始"; auto t = "\u5931\U00008d25"; int x = 1; // \uZZ not one)", code);
+    EXPECT_EQ(code, (CodepointSet{U'开', U'始', U'失', U'败'}));
+}
+
+TEST(GlyphTextTest, BrokenAssetFilesAreReportedAndStillScanned) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("crowdrun_broken_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "bad.json") << "{\"t\": \"胜利\",";
+    CodepointSet set;
+    std::string problems;
+    AddAssetFolderCodepoints(dir.string(), set, &problems);
+    fs::remove_all(dir);
+    EXPECT_NE(problems.find("bad.json"), std::string::npos);
+    EXPECT_TRUE(set.count(U'胜') && set.count(U'利'));
+}
+
+}  // namespace
+}  // namespace crowdrun
