@@ -84,8 +84,9 @@ int RunGame(const AppOptions& o) {
     }
 
     EngineConfig config;
-    // A window runs on real time; headless runs keep the manual clock their fixed steps drive.
-    if (window) config.clock = std::make_shared<SteadyClock>();
+    // A window runs on real time. Headless runs and screenshots keep the manual clock their
+    // fixed steps drive, so what a screenshot shows never depends on how busy the machine is.
+    if (window && o.screenshot.empty()) config.clock = std::make_shared<SteadyClock>();
     Engine engine(config);
     InstallGameServices(engine, o);
     if (!engine.LoadSceneNow(startScene)) return 1;
