@@ -13,6 +13,11 @@
 #include "app/game_app.h"
 #include "platform/log/log.h"
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define CROWDRUN_LSAN 1
+#endif
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #if defined(__GNUC__)
@@ -54,7 +59,15 @@ TEST(Screenshot, FirstLevelShowsTheTrackTheCrowdAndTheMainMenu) {
     o.framesGiven = true;
     o.dataDir = (dir / "data").string();
     CapturingLogSink log;
+#ifdef CROWDRUN_LSAN
+    // Mesa's driver and SDL_mixer leave a few blocks behind when SDL unloads them; the desktop
+    // tests keep the driver loaded and check the front end's own allocations.
+    __lsan_disable();
+#endif
     int code = RunGame(o);
+#ifdef CROWDRUN_LSAN
+    __lsan_enable();
+#endif
     if (code != 0 && (log.Contains("OpenGL") || log.Contains("GL context") || log.Contains("video"))) {
         GTEST_SKIP() << "no OpenGL context could be had here: the screenshot cannot be taken";
     }
