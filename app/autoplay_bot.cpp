@@ -24,8 +24,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kLookAhead = 45.0f;    // world units of track the bot considers
 constexpr float kCrowdHalfWidth = 2.0f;
 constexpr float kMaxRunSeconds = 120.0f;
-// Start buttons the menu may have, tried in order.
-const char* const kStartButtons[] = {"StartGame_Bt", "/UiCanvas_GameUI/StartGame_Bt", "StartButton"};
+// The main menu's start button.
+const char* const kStartButton = "StartGame_Bt";
 // The panels between two levels, in the order the bot takes them. A step marked once is
 // clicked at most once per level (a video, a chest); the others whenever they show.
 struct PanelStep {
@@ -164,17 +164,11 @@ bool AutoplayBot::PlayLevel(LevelResult& out) {
     const int wonBefore = LevelsWon();
     Frame();  // let the level's menu open
 
-    bool started = false;
-    for (const char* path : kStartButtons) {
-        if (engine_.Find(path) && UiSystem::ClickByPath(path)) {
-            started = true;
-            break;
-        }
-    }
+    // A level without the menu (a scene loaded on its own) starts the way the button would.
+    bool started = engine_.Find(kStartButton) && UiSystem::ClickByPath(kStartButton);
     if (!started) EventManager::Instance().DispatchClientEvent(ClientEventType::StartGame, {});
 
     const double t0 = engine_.time().time;
-    int lastCrowd = CrowdSize();
     while (!engine_.quitRequested()) {
         Player_increas_dec* crowd = FindCrowd();
         if (!crowd) break;
@@ -191,10 +185,7 @@ bool AutoplayBot::PlayLevel(LevelResult& out) {
         }
         auto pos = CrowdRootPosition();
         auto limits = FindCrowdLimits();
-        if (pos && limits) {
-            lastCrowd = CrowdSize();
-            Steer(ChooseTargetX(pos->x, pos->z, lastCrowd, limits->minX, limits->maxX));
-        }
+        if (pos && limits) Steer(ChooseTargetX(pos->x, pos->z, CrowdSize(), limits->minX, limits->maxX));
         Frame();
     }
     ReleasePointer();
