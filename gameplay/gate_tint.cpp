@@ -11,11 +11,12 @@ void GateTint::OnLateUpdate() {
     auto* gate = GetComponent<M_Calculation>();
     MeshRenderer* target = panel.Get();
     if (!gate || !target) return;
-    const AssetRef<Material>* pick = nullptr;
-    // The crowd applies the flags in this order, so the first set one is what the gate does.
-    if (gate->plus_b || (!gate->minus_b && gate->multiplay_b)) pick = &goodMaterial;
-    else if (gate->minus_b || gate->devide_b) pick = &badMaterial;
-    if (pick && *pick) target->SetSharedMaterials({*pick});
+    using Effect = M_Calculation::Effect;
+    const Effect e = gate->effect();
+    if (e == Effect::None) return;
+    const AssetRef<Material>& pick =
+        (e == Effect::Add || e == Effect::Multiply) ? goodMaterial : badMaterial;
+    if (pick) target->SetSharedMaterials({pick});
 }
 
 }  // namespace crowdrun

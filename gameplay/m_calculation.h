@@ -30,6 +30,16 @@ public:
 
     int32_t lastDraw() const { return i; }
 
+    // What passing the gate does: the first set flag in the order the crowd applies them.
+    enum class Effect { None, Add, Subtract, Multiply, Divide };
+    Effect effect() const {
+        if (plus_b) return Effect::Add;
+        if (minus_b) return Effect::Subtract;
+        if (multiplay_b) return Effect::Multiply;
+        if (devide_b) return Effect::Divide;
+        return Effect::None;
+    }
+
 private:
     int32_t i = 0;
 };

@@ -15,23 +15,13 @@
 #include <exception>
 #include <functional>
 
+#include "platform/engine/guarded_call.h"
 #include "platform/log/log.h"
 
 namespace crowdrun {
 
 namespace {
 Engine* g_current = nullptr;
-
-template <class F>
-void Guarded(const Component& c, const char* hook, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("exception in ") + c.TypeName() + "." + hook + ": " + e.what());
-    } catch (...) {
-        Log::Error(std::string("exception in ") + c.TypeName() + "." + hook);
-    }
-}
 
 void CollectPreOrder(GameObject& root, std::vector<GameObject*>& out) {
     out.push_back(&root);
@@ -160,7 +150,7 @@ void Engine::SetApplicationPaused(bool paused) {
         },
         false);
     for (Behaviour* b : targets)
-        Guarded(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+        GuardedCall(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
 }
 
 // [SECTION] Stages
@@ -186,7 +176,7 @@ void Engine::StageFixed(float scaledDt) {
         for (size_t i = 0, n = updatables_.size(); i < n; ++i) {
             if (Component* c = updatables_[i]) {
                 auto* b = static_cast<Behaviour*>(c);
-                Guarded(*b, "OnFixedUpdate", [&] { b->OnFixedUpdate(); });
+                GuardedCall(*b, "OnFixedUpdate", [&] { b->OnFixedUpdate(); });
             }
         }
         for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->FixedStep(static_cast<float>(step));
@@ -209,7 +199,7 @@ void Engine::StageStarts() {
         c->started_ = true;
         AddUpdatable(*c);
         auto* b = static_cast<Behaviour*>(c);
-        Guarded(*b, "OnStart", [&] { b->OnStart(); });
+        GuardedCall(*b, "OnStart", [&] { b->OnStart(); });
     }
 }
 
@@ -228,7 +218,7 @@ void Engine::StageUpdates() {
     for (size_t i = 0, n = updatables_.size(); i < n; ++i) {
         if (Component* c = updatables_[i]) {
             auto* b = static_cast<Behaviour*>(c);
-            Guarded(*b, "OnUpdate", [&] { b->OnUpdate(); });
+            GuardedCall(*b, "OnUpdate", [&] { b->OnUpdate(); });
         }
     }
 }
@@ -237,7 +227,7 @@ void Engine::StageLateUpdates() {
     for (size_t i = 0, n = updatables_.size(); i < n; ++i) {
         if (Component* c = updatables_[i]) {
             auto* b = static_cast<Behaviour*>(c);
-            Guarded(*b, "OnLateUpdate", [&] { b->OnLateUpdate(); });
+            GuardedCall(*b, "OnLateUpdate", [&] { b->OnLateUpdate(); });
         }
     }
 }
@@ -358,7 +348,7 @@ void Engine::DestroyNow(GameObject& root) {
             Component& c = *o->components_[i];
             if (c.created_) {
                 c.created_ = false;
-                Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+                GuardedCall(c, "OnDestroy", [&] { c.OnDestroy(); });
             }
         }
     }
@@ -389,7 +379,7 @@ void Engine::DestroyComponentNow(Component& c) {
     Refresh(c);
     if (c.created_) {
         c.created_ = false;
-        Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+        GuardedCall(c, "OnDestroy", [&] { c.OnDestroy(); });
     }
     if (c.startQueued_) {
         int32_t slot = c.updateSlot_;
@@ -757,7 +747,7 @@ void Engine::StageRoutines() {
     for (auto& inv : due) {
         Component* c = inv.owner.Get();
         if (!c || c->destroying_) continue;
-        Guarded(*c, inv.method->name.c_str(), [&] { inv.method->call(*c, nullptr); });
+        GuardedCall(*c, inv.method->name, [&] { inv.method->call(*c, nullptr); });
         if (inv.repeat > 0 && inv.owner.Get() && !c->destroying_)
             invokes_.push_back({inv.owner, inv.method, inv.due + inv.repeat, inv.repeat, invokeOrder_++});
     }

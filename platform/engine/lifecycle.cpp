@@ -1,29 +1,17 @@
 // Bringing components to life and back: the one place that runs OnCreate, OnEnable and
 // OnDisable, and keeps the update list in step with them.
-#include <exception>
-
 #include "platform/engine/engine.h"
-#include "platform/log/log.h"
+#include "platform/engine/guarded_call.h"
 
 namespace crowdrun {
 
-namespace {
-template <class F>
-void Guarded(const Component& c, const char* hook, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("exception in ") + c.TypeName() + "." + hook + ": " + e.what());
-    }
-}
-}  // namespace
 
 void Engine::Refresh(Component& c) {
     GameObject& go = *c.gameObject_;
     auto alive = [&] { return !go.dormant_ && !c.destroying_ && go.activeInHierarchy(); };
     if (!c.created_ && alive()) {
         c.created_ = true;
-        Guarded(c, "OnCreate", [&] { c.OnCreate(); });
+        GuardedCall(c, "OnCreate", [&] { c.OnCreate(); });
     }
     bool want = c.created_ && c.enabled_ && alive();
     if (want && !c.enabledActive_) {
@@ -32,11 +20,11 @@ void Engine::Refresh(Component& c) {
             if (c.started_) AddUpdatable(c);
             else QueueStart(c);
         }
-        Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+        GuardedCall(c, "OnEnable", [&] { c.OnEnable(); });
     } else if (!want && c.enabledActive_) {
         c.enabledActive_ = false;
         RemoveUpdatable(c);
-        Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+        GuardedCall(c, "OnDisable", [&] { c.OnDisable(); });
     }
 }
 

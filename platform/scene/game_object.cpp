@@ -1,6 +1,7 @@
 #include "platform/scene/game_object.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/guarded_call.h"
 #include "platform/log/log.h"
 
 namespace crowdrun {
@@ -71,11 +72,7 @@ bool GameObject::SendMessage(std::string_view method, const std::string* text) {
     for (size_t i = 0; i < targets.size(); ++i) {
         Component* c = targets[i].Get();
         if (!c) continue;
-        try {
-            entries[i]->call(*c, text);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("exception in ") + c->TypeName() + "." + std::string(method) + ": " + e.what());
-        }
+        GuardedCall(*c, method, [&] { entries[i]->call(*c, text); });
     }
     return true;
 }
