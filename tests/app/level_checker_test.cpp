@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/game_registration.h"
+#include "tests/support/temp_prefs.h"
 #include "core/core_components.h"
 #include "core/event_manager.h"
 #include "gameplay/csmera_follow.h"
@@ -188,27 +189,6 @@ std::string AssetsDir() {
     if (const char* env = std::getenv("CROWDRUN_ASSETS"); env && *env) return env;
     return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets").string();
 }
-
-// A settings store of its own, so the crowd's stored levels start fresh.
-class ScratchPrefs {
-public:
-    ScratchPrefs() {
-        std::string pattern = (fs::temp_directory_path() / "crowdrun-levels-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        dir_ = pattern;
-        Prefs::Install(SettingsStore::Open(dir_ + "/settings.db"));
-    }
-    ~ScratchPrefs() {
-        Prefs::Install(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    ScratchPrefs(const ScratchPrefs&) = delete;
-    ScratchPrefs& operator=(const ScratchPrefs&) = delete;
-
-private:
-    std::string dir_;
-};
 
 GameObject* ChildAt(GameObject& go, int index) {
     const auto& kids = go.transform().children();
@@ -586,7 +566,7 @@ protected:
     }
 
     static constexpr float kFrame = 0.02f;
-    ScratchPrefs prefs_;
+    TempPrefs prefs_;  // the crowd's stored levels start fresh
     std::optional<Engine> engine_;
 };
 

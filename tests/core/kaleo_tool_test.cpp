@@ -10,7 +10,7 @@
 #include "core/version.h"
 #include "platform/random/random.h"
 #include "platform/storage/prefs.h"
-#include "tests/core/temp_prefs.h"
+#include "tests/support/temp_prefs.h"
 
 namespace crowdrun {
 namespace {

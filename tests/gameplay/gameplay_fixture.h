@@ -42,35 +42,9 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text_mesh.h"
 #include "platform/ui/ui_screen.h"
+#include "tests/support/temp_prefs.h"
 
 namespace crowdrun::gameplay_test {
-
-// A settings file of its own in a fresh temporary folder.
-class ScratchPrefs {
-public:
-    ScratchPrefs() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "crowdrun-gameplay-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        dir_ = pattern;
-        path_ = dir_ + "/settings.db";
-        Prefs::Install(SettingsStore::Open(path_));
-    }
-    ~ScratchPrefs() {
-        Prefs::Install(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    ScratchPrefs(const ScratchPrefs&) = delete;
-    ScratchPrefs& operator=(const ScratchPrefs&) = delete;
-
-    // Drops what is in memory and reads the file again, as a restarted game would.
-    void Reopen() const { Prefs::Install(SettingsStore::Open(path_)); }
-
-private:
-    std::string dir_;
-    std::string path_;
-};
 
 struct CrowdParts {
     GameObject* root = nullptr;
@@ -299,7 +273,7 @@ protected:
         return n;
     }
 
-    ScratchPrefs prefs;
+    TempPrefs prefs;
     Engine engine;
     CapturingLogSink log;
     RecordingHapticsBackend haptics;

@@ -32,41 +32,12 @@
 #include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_interface_default.h"
 #include "sdk/sdk_setup.h"
-#include "tests/core/temp_prefs.h"
+#include "tests/support/event_log.h"
+#include "tests/support/temp_prefs.h"
 
 namespace crowdrun {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-// Records the client events of the given types while it lives.
-class EventLog : public IClientEventListener {
-public:
-    explicit EventLog(std::vector<ClientEventType> types) : types_(std::move(types)) {
-        for (auto t : types_) EventManager::Instance().RegisterClientEventListener(t, this);
-    }
-    ~EventLog() override {
-        for (auto t : types_) EventManager::Instance().UnRegisterClientEventListener(t, this);
-    }
-    void OnClientEventHandler(ClientEventType type, const ParamArray& param) override {
-        seen.push_back(type);
-        params.push_back(param);
-    }
-    int Count(ClientEventType type) const {
-        return static_cast<int>(std::count(seen.begin(), seen.end(), type));
-    }
-    // The int parameter of the last event of that type; -1 if none.
-    int LastInt(ClientEventType type) const {
-        for (size_t i = seen.size(); i-- > 0;)
-            if (seen[i] == type && !params[i].empty())
-                if (const int* v = std::get_if<int>(&params[i][0])) return *v;
-        return -1;
-    }
-    std::vector<ClientEventType> seen;
-    std::vector<ParamArray> params;
-
-private:
-    std::vector<ClientEventType> types_;
-};
 
 class MetaFixture : public ::testing::Test {
 protected:

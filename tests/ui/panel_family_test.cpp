@@ -237,7 +237,7 @@ TEST_F(PanelFamilyTest, NotEnoughPanelAsksForExactlyOneVideoAfterManyShowingsAnd
         ASSERT_TRUE(Tap("/UiCanvas_CodeNotEnough/Panel/Window/Toggle/BtnToggle"));
     }
     ASSERT_TRUE(Tap("/UiCanvas_CodeNotEnough/Panel/Window/AdBtn"));
-    EXPECT_EQ(events.CountOf(ClientEventType::OpenRewardVideo), 1u);
+    EXPECT_EQ(events.Count(ClientEventType::OpenRewardVideo), 1);
     EXPECT_TRUE(poor->activeSelf()) << "the panel stays open while the video plays";
 
     // The stored handler is the panel's own; watching the video changes no balance.

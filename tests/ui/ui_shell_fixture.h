@@ -31,53 +31,11 @@
 #include "ui/feedback.h"
 #include "ui/privacy_policy_tool.h"
 #include "ui/ui_shell_components.h"
+#include "tests/support/event_log.h"
+#include "tests/support/temp_prefs.h"
 
 namespace crowdrun {
 
-// A settings store of its own, in a fresh temporary folder.
-class UiTempPrefs {
-public:
-    UiTempPrefs() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "crowdrun-ui-XXXXXX");
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        dir_ = pattern;
-        Prefs::Install(SettingsStore::Open(dir_ + "/settings.db"));
-    }
-    ~UiTempPrefs() {
-        Prefs::Install(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    UiTempPrefs(const UiTempPrefs&) = delete;
-    UiTempPrefs& operator=(const UiTempPrefs&) = delete;
-    const std::string& dir() const { return dir_; }
-
-private:
-    std::string dir_;
-};
-
-// Records the client events of the given types, in order.
-class EventLog : public IClientEventListener {
-public:
-    explicit EventLog(std::vector<ClientEventType> types) : types_(std::move(types)) {
-        for (auto t : types_) EventManager::Instance().RegisterClientEventListener(t, this);
-    }
-    ~EventLog() override {
-        for (auto t : types_) EventManager::Instance().UnRegisterClientEventListener(t, this);
-    }
-    void OnClientEventHandler(ClientEventType type, const ParamArray&) override {
-        seen.push_back(type);
-    }
-    size_t CountOf(ClientEventType type) const {
-        size_t n = 0;
-        for (auto t : seen) n += t == type;
-        return n;
-    }
-    std::vector<ClientEventType> seen;
-
-private:
-    std::vector<ClientEventType> types_;
-};
 
 // Sets an environment variable for one test and restores what was there.
 class ScopedEnv {
@@ -157,7 +115,7 @@ protected:
         return UiSystem::TapByPath(path);
     }
 
-    UiTempPrefs prefs;
+    TempPrefs prefs;
     Engine engine;
     CapturingLogSink log;
     std::vector<std::string> opened;

@@ -14,7 +14,7 @@ namespace crowdrun {
 class TempPrefs {
 public:
     TempPrefs() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "crowdrun-core-XXXXXX");
+        std::string pattern = (std::filesystem::temp_directory_path() / "crowdrun-test-XXXXXX");
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
         dir_ = pattern;
         path_ = dir_ + "/settings.db";
@@ -31,6 +31,8 @@ public:
     // Drops the in-memory store and reads the file again, as a restart would.
     void Reopen() const { Prefs::Install(SettingsStore::Open(path_)); }
     const std::string& path() const { return path_; }
+    // The folder around the store, for tests that want a file of their own beside it.
+    const std::string& dir() const { return dir_; }
 
 private:
     std::string dir_;
