@@ -1,6 +1,7 @@
 #include "gameplay/gameplay_components.h"
 
 #include "gameplay/crowd_drag.h"
+#include "gameplay/crowd_formation.h"
 #include "gameplay/csmera_follow.h"
 #include "gameplay/finish_line.h"
 #include "gameplay/float_on_road_value_ins.h"
@@ -38,6 +39,7 @@ void RegisterGameplayComponents() {
     ComponentRegistry::Register<CrowdDrag>();
     ComponentRegistry::Register<PingPongMove>();
     ComponentRegistry::Register<GateTint>();
+    ComponentRegistry::Register<CrowdFormation>();
 }
 
 }  // namespace crowdrun
