@@ -643,7 +643,7 @@ TEST_F(LevelCheckerTest, EveryLevelLoadsCleanlyAndHoldsWhatTheGameReliesOn) {
 // The inspector itself: a level with one fault of each kind gets one line for each.
 TEST_F(LevelCheckerTest, InspectorNamesEveryFaultOfABrokenLevel) {
     ASSERT_EQ(Joined(Load(0)), "");
-    std::ifstream in(fs::path(__FILE__).parent_path() / "fixtures" / "faulty_level.json");
+    std::ifstream in(fs::path(CROWDRUN_TESTS_DIR) / "app/fixtures" / "faulty_level.json");
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty());
