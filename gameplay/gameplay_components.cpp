@@ -3,6 +3,7 @@
 #include "gameplay/crowd_drag.h"
 #include "gameplay/crowd_formation.h"
 #include "gameplay/csmera_follow.h"
+#include "gameplay/enemy_crowd.h"
 #include "gameplay/finish_line.h"
 #include "gameplay/float_on_road_value_ins.h"
 #include "gameplay/gate_tint.h"
@@ -40,6 +41,7 @@ void RegisterGameplayComponents() {
     ComponentRegistry::Register<PingPongMove>();
     ComponentRegistry::Register<GateTint>();
     ComponentRegistry::Register<CrowdFormation>();
+    ComponentRegistry::Register<EnemyCrowd>();
 }
 
 }  // namespace crowdrun
