@@ -41,6 +41,7 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneLoader;
     friend class GameObject;
     friend class Transform;
     std::string name_;
@@ -58,7 +59,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    friend class Engine;
+    friend class SceneLoader;
     float progress_ = 0;
     bool done_ = false;
     bool failed_ = false;
