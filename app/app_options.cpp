@@ -16,7 +16,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* AppUsage() {
     return "usage: crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]\n"
-           "                [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]\n"
+           "                [--sdk default|simulated|jni] [--offline] [--data-dir DIR] [--assets DIR]\n"
            "                [--screenshot FILE.png] [--scene NAME] [--size WxH]\n";
 }
 
@@ -67,8 +67,9 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             if (!value(v)) return false;
             if (v == "default") o.sdk = SdkMode::Default;
             else if (v == "simulated") o.sdk = SdkMode::Simulated;
+            else if (v == "jni") o.sdk = SdkMode::Jni;
             else {
-                error = "--sdk is default or simulated, got \"" + v + "\"";
+                error = "--sdk is default, simulated or jni, got \"" + v + "\"";
                 return false;
             }
         } else if (a == "--data-dir") {

@@ -2,7 +2,7 @@
 // The crowdrun command line.
 //
 //   crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]
-//            [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]
+//            [--sdk default|simulated|jni] [--offline] [--data-dir DIR] [--assets DIR]
 //            [--screenshot FILE.png] [--scene NAME] [--size WxH]
 //
 // With neither --window nor --headless the game opens a window when a display is there.
@@ -16,7 +16,7 @@
 namespace crowdrun {
 
 enum class RunMode { Auto, Window, Headless };
-enum class SdkMode { Default, Simulated };
+enum class SdkMode { Default, Simulated, Jni };
 
 struct AppOptions {
     RunMode mode = RunMode::Auto;

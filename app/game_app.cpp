@@ -8,6 +8,7 @@
 
 #include "app/game_registration.h"
 #include "app/headless_runner.h"
+#include "app/jni_android_side.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"
@@ -88,6 +89,14 @@ int RunGame(const AppOptions& o) {
     // fixed steps drive, so what a screenshot shows never depends on how busy the machine is.
     if (window && o.screenshot.empty()) config.clock = std::make_shared<SteadyClock>();
     Engine engine(config);
+    // Before the SDK is chosen, and gone before the engine: the JVM's answers go to its queue.
+    struct JniSideHolder {
+        ~JniSideHolder() { StopJniAndroidSide(); }
+    } jniSide;
+    if (o.sdk == SdkMode::Jni && !StartJniAndroidSide(error)) {
+        Log::Error("--sdk jni: " + error);
+        return 1;
+    }
     InstallGameServices(engine, o);
     if (!engine.LoadSceneNow(startScene)) return 1;
 #ifdef HAVE_CROWDRUN_DESKTOP

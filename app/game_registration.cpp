@@ -33,7 +33,9 @@ void RegisterGameComponents() {
 }
 
 void InstallGameServices(Engine& engine, const AppOptions& options) {
-    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated : SdkChoice::Default);
+    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated
+               : options.sdk == SdkMode::Jni     ? SdkChoice::Bridge
+                                                 : SdkChoice::Default);
     PrivacyPolicyTool::LoadUserAgreement();
     // Made up front so that the first frame already reads input and steps every system.
     engine.System<InputSystem>();
