@@ -93,6 +93,14 @@ TEST_F(JniSdkTest, SaveDataGoesOutJoinedAndComesBack) {
     Deliver();
     EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{12, "a_b"}}));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "msg::::::::::存档a_b"));
+
+    // The Java side's JSON carries any text the game's reader takes back unchanged.
+    const std::string odd = "引号\"q\" back\\slash\nline\ttab\x01 🎉";
+    NimboSDKInterface::Instance().setGameArchive("v2", odd);
+    NimboSDKInterface::Instance().getGameArchive("v2");
+    Deliver();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], (std::pair<int, std::string>{12, odd}));
 }
 
 TEST_F(JniSdkTest, AJavaExceptionIsLoggedClearedAndTheFlagReadsFalse) {
