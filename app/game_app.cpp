@@ -51,7 +51,18 @@ bool HasDisplay() {
 }  // namespace
 
 int RunGame(const AppOptions& o) {
-    if (o.seed) Random::Seed(*o.seed);
+    uint64_t seed = 0;
+    if (o.seed) {
+        seed = *o.seed;
+        Random::Seed(seed);
+    } else {
+        seed = Random::SeedFromEntropy();
+    }
+    // Any bot run can be played again with --seed.
+    if (o.autoplay) {
+        std::printf("autoplay: seed %llu\n", static_cast<unsigned long long>(seed));
+        std::fflush(stdout);
+    }
     // The bot prints one line per level; the game's information lines would drown them.
     if (o.autoplay) Log::SetConsoleMinLevel(LogLevel::Warning);
     AssetRegistry::SetAssetsRoot(FindAssets(o));
