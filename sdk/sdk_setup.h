@@ -8,6 +8,8 @@
 // stand in for every ad (a test build grants rewarded videos at once instead). Simulated:
 // the game runs on SDKInterfaceAndroid against a simulated activity that plays the channel
 // SDK (simulated_channel_sdk.h), so the whole Android path runs without a phone.
+#include "sdk/sdk_script.h"
+
 namespace crowdrun {
 
 class SimulatedChannelSdk;
@@ -15,7 +17,8 @@ class SimulatedChannelSdk;
 enum class SdkChoice { Default, Simulated };
 
 // Takes effect when the SDK interface is first made; a second call after that only logs.
-void InstallSdk(SdkChoice choice);
+// `script` changes the answers of a simulated channel SDK that this call makes.
+void InstallSdk(SdkChoice choice, SdkScript script = {});
 SdkChoice InstalledSdkChoice();
 // The simulated channel SDK that InstallSdk(Simulated) put in place; null otherwise.
 SimulatedChannelSdk* InstalledSimulatedSdk();
