@@ -134,6 +134,8 @@ public:
     SceneLoader& sceneLoader() { return loader_; }
     // Loads the scene now, outside the frame loop (start-up).
     bool LoadSceneNow(int buildIndex) { return loader_.LoadNow(buildIndex); }
+    // See SceneLoader::SetFailureHandler.
+    void SetLoadFailureHandler(SceneLoader::FailureHandler handler) { loader_.SetFailureHandler(std::move(handler)); }
 
     // Routines and delayed calls.
     Scheduler& scheduler() { return scheduler_; }

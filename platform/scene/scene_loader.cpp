@@ -24,12 +24,14 @@ SceneLoader::~SceneLoader() = default;
 void SceneLoader::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> async) {
     const auto& list = SceneManager::BuildList();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
-        Log::Error("cannot load scene with build index " + std::to_string(buildIndex) +
-                   ": the build has " + std::to_string(list.size()) + " scenes");
+        const std::string line = "cannot load scene with build index " + std::to_string(buildIndex) +
+                                 ": the build has " + std::to_string(list.size()) + " scenes";
+        Log::Error(line);
         if (async) {
             async->failed_ = true;
             async->done_ = true;
         }
+        if (failure_) failure_(buildIndex, line);
         return;
     }
     AbandonPending();
@@ -71,8 +73,8 @@ bool SceneLoader::BuildScene(int buildIndex, Scene& into, std::vector<GameObject
     engine_.creationScene_ = prevScene;
     engine_.constructionBatch_ = prevBatch;
     if (!ok) {
-        Log::Error("scene \"" + entry.name +
-                   "\" failed to load: " + (error.empty() ? "unknown error" : error));
+        lastError_ = "scene \"" + entry.name + "\" failed to load: " + (error.empty() ? "unknown error" : error);
+        Log::Error(lastError_);
         // Nothing here ever came to life, so no hook runs.
         while (!into.roots_.empty()) engine_.DestroyNow(*into.roots_.back());
         built.clear();
@@ -115,7 +117,9 @@ void SceneLoader::Step() {
         p.building = std::make_unique<Scene>();
         if (!BuildScene(p.buildIndex, *p.building, p.built)) {
             if (p.async) p.async->failed_ = p.async->done_ = true;
+            const int failed = p.buildIndex;
             pending_.reset();
+            if (failure_) failure_(failed, lastError_);
             return;
         }
         if (p.async) {

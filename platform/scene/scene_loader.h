@@ -5,7 +5,9 @@
 // dormant first; a failed build logs one line and leaves the game where it was. An
 // asynchronous load shows its progress for one frame before the switch. The switch destroys
 // the old scene's objects and brings the new ones to life (see scene.h).
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace crowdrun {
@@ -30,6 +32,11 @@ public:
     void Step();
     // Drops a load under way; its objects never came to life.
     void AbandonPending();
+    // Called for each requested load that cannot be done (an index outside the build list, a
+    // scene that fails to build), after its error line, with the index and that line. It may
+    // request another load. LoadNow reports through its result instead.
+    using FailureHandler = std::function<void(int buildIndex, const std::string& reason)>;
+    void SetFailureHandler(FailureHandler handler) { failure_ = std::move(handler); }
 
 private:
     struct PendingLoad;
@@ -39,6 +46,8 @@ private:
 
     Engine& engine_;
     std::unique_ptr<PendingLoad> pending_;
+    FailureHandler failure_;
+    std::string lastError_;  // the line of the last scene that failed to build
 };
 
 }  // namespace crowdrun
