@@ -14,10 +14,7 @@
 #include "meta/meta_components.h"
 #include "ui/privacy_policy_tool.h"
 #include "ui/ui_shell_components.h"
-#if defined(HAVE_CROWDRUN_GAMEPLAY) && __has_include("gameplay/gameplay_components.h")
 #include "gameplay/gameplay_components.h"
-#define CROWDRUN_REGISTER_GAMEPLAY 1
-#endif
 
 namespace crowdrun {
 
@@ -27,9 +24,7 @@ void RegisterGameComponents() {
     RegisterSdkComponents();
     RegisterMetaComponents();
     RegisterUiShellComponents();
-#ifdef CROWDRUN_REGISTER_GAMEPLAY
     RegisterGameplayComponents();
-#endif
 }
 
 void InstallGameServices(Engine& engine, const AppOptions& options, SdkScript sdkScript) {

@@ -63,7 +63,7 @@ bool DesktopSession::Open(const DesktopOptions& options) {
     const std::string root =
         options.assetsRoot.empty() ? AssetRegistry::AssetsRoot() : options.assetsRoot;
     if (!imguiGl_.Init() ||
-        !fonts_.Build(*io.Fonts, GameTextCodepoints(root), window_.pixelRatio())) {
+        !fonts_.Build(*io.Fonts, GameTextCodepoints(root, options.textCodepoints), window_.pixelRatio())) {
         imguiGl_.Release();
         ImGui::DestroyContext(imgui_);
         imgui_ = nullptr;

@@ -1,11 +1,11 @@
 // Build step: writes the characters of the game's texts (code and assets) as a C array for
-// baked_glyphs.cpp. Usage: crowdrun_glyph_scan --out FILE [--code DIR]... [--assets DIR]...
+// app/baked_glyphs.cpp. Usage: crowdrun_glyph_scan --out FILE [--code DIR]... [--assets DIR]...
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/desktop/glyph_text.h"
+#include "platform/ui/glyph_text.h"
 
 int main(int argc, char** argv) {
     using namespace crowdrun;
@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         if (flag == "--out") {
             out = value;
         } else if (!std::filesystem::is_directory(value, ec)) {
-            continue;  // a game folder not written yet
+            std::fprintf(stderr, "crowdrun_glyph_scan: %s is not a folder\n", value.c_str());
+            return 2;
         } else if (flag == "--code") {
             AddCodeFolderCodepoints(value, set, &problems);
         } else if (flag == "--assets") {

@@ -5,11 +5,10 @@
 //
 // Sources: strings in assets/**/*.json (decoded, so "\u91d1" counts as 金), every line of
 // assets/**/*.txt, and every non-ASCII character or \u escape in the game's C++ sources.
-// The build scans the code and the shipped assets (tools/glyph_scan_main.cpp writes
-// baked_glyphs.inc); start-up adds whatever the assets in use contain.
+// The build scans the code and the shipped assets (app/tools/glyph_scan_main.cpp); the
+// desktop font adds at start-up whatever the assets in use contain.
 #include <cstdint>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,8 +18,10 @@ using CodepointSet = std::set<char32_t>;
 
 // Decodes UTF-8; malformed bytes are skipped. Returns false if any were.
 bool AddUtf8Codepoints(std::string_view utf8, CodepointSet& out);
-// Strings (keys and values) of a JSON text; false with `error` if it does not parse.
-bool AddJsonStringCodepoints(std::string_view json, CodepointSet& out, std::string& error);
+// Strings (keys and values) of a JSON text, read as every JSON file of the game is (comments
+// allowed); false with `error` (starting with `label`) if it does not parse.
+bool AddJsonStringCodepoints(std::string_view json, const std::string& label, CodepointSet& out,
+                             std::string& error);
 // Non-ASCII characters and \uXXXX / \UXXXXXXXX escapes of a C++ source text.
 void AddSourceCodepoints(std::string_view source, CodepointSet& out);
 
@@ -28,8 +29,5 @@ void AddSourceCodepoints(std::string_view source, CodepointSet& out);
 // unparsable files are counted in `problems` (one line each) and otherwise skipped.
 void AddAssetFolderCodepoints(const std::string& dir, CodepointSet& out, std::string* problems);
 void AddCodeFolderCodepoints(const std::string& dir, CodepointSet& out, std::string* problems);
-
-// What the build found in the code and the shipped assets.
-std::span<const uint32_t> BakedGameCodepoints();
 
 }  // namespace crowdrun

@@ -1,4 +1,4 @@
-#include "platform/desktop/glyph_text.h"
+#include "app/baked_glyphs.h"
 
 namespace crowdrun {
 namespace {

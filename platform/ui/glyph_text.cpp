@@ -1,9 +1,11 @@
-#include "platform/desktop/glyph_text.h"
+#include "platform/ui/glyph_text.h"
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/scene/json_text.h"
 
 namespace crowdrun {
 namespace {
@@ -93,12 +95,10 @@ bool AddUtf8Codepoints(std::string_view s, CodepointSet& out) {
     return clean;
 }
 
-bool AddJsonStringCodepoints(std::string_view json, CodepointSet& out, std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
-        return false;
-    }
+bool AddJsonStringCodepoints(std::string_view json, const std::string& label, CodepointSet& out,
+                             std::string& error) {
+    nlohmann::json j;
+    if (!ParseJsonText(json, label, j, error)) return false;
     AddStrings(j, out);
     return true;
 }
@@ -138,10 +138,10 @@ void AddAssetFolderCodepoints(const std::string& dir, CodepointSet& out, std::st
             return;
         }
         std::string error;
-        if (!AddJsonStringCodepoints(text, out, error)) {
+        if (!AddJsonStringCodepoints(text, p.string(), out, error)) {
             // Still worth its characters: a broken file may yet be fixed before it is shown.
             AddUtf8Codepoints(text, out);
-            if (problems) *problems += p.string() + ": " + error + "\n";
+            if (problems) *problems += error + "\n";
         }
     });
 }
