@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/autoplay_bot.h"
 #include "app/game_registration.h"
 #include "core/global_object.h"
 #include "core/kaleo_tool.h"
@@ -106,6 +107,27 @@ protected:
             crowd->transform().SetPosition({x, p.y, p.z + step});
             engine.RunFrame(kFrame);
         }
+    }
+
+    // Presses start and plays the level the way the bot steers, until the win or the loss
+    // panel shows. True for a win.
+    bool PlayToEnd() {
+        if (!UiSystem::ClickByPath("StartGame_Bt")) return false;
+        for (int frame = 0; frame < 120 * 60; ++frame) {
+            Player_increas_dec* crowd = FindCrowd();
+            auto limits = FindCrowdLimits();
+            if (crowd && limits) {
+                Vec3 p = crowd->transform().position();
+                p.x = AutoplayBot::ChooseTargetX(p.x, p.z, crowd->crowdCount(), limits->minX,
+                                                 limits->maxX);
+                crowd->transform().SetPosition(p);
+            }
+            engine.RunFrame(kFrame);
+            if (Visible("/Canvas/WinPanel")) return true;
+            if (Visible("/Canvas/LossPanel")) return false;
+        }
+        ADD_FAILURE() << "the level neither ended in a win nor a loss";
+        return false;
     }
 
     TempPrefs prefs;
