@@ -16,7 +16,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* AppUsage() {
     return "usage: crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]\n"
-           "                [--sdk default|simulated] [--sdk-script FILE] [--offline] [--data-dir DIR]\n"
+           "                [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]\n"
            "                [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]\n"
            "                [--log-level debug|info|warning|error] [--log-file PATH]\n"
            "  --size WxH         window size, each side from 64 to 8192 (default 540x960)\n"
@@ -73,8 +73,9 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             if (!value(v)) return false;
             if (v == "default") o.sdk = SdkMode::Default;
             else if (v == "simulated") o.sdk = SdkMode::Simulated;
+            else if (v == "jni") o.sdk = SdkMode::Jni;
             else {
-                error = "--sdk is default or simulated, got \"" + v + "\"";
+                error = "--sdk is default, simulated or jni, got \"" + v + "\"";
                 return false;
             }
         } else if (a == "--data-dir") {

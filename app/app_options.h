@@ -2,7 +2,7 @@
 // The crowdrun command line.
 //
 //   crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]
-//            [--sdk default|simulated] [--sdk-script FILE] [--offline] [--data-dir DIR]
+//            [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]
 //            [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]
 //            [--log-level debug|info|warning|error] [--log-file PATH]
 //
@@ -22,7 +22,7 @@
 namespace crowdrun {
 
 enum class RunMode { Auto, Window, Headless };
-enum class SdkMode { Default, Simulated };
+enum class SdkMode { Default, Simulated, Jni };
 
 struct AppOptions {
     RunMode mode = RunMode::Auto;

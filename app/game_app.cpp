@@ -8,6 +8,7 @@
 
 #include "app/game_registration.h"
 #include "app/headless_runner.h"
+#include "app/jni_android_side.h"
 #include "app/level_fallback.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -92,7 +93,18 @@ int RunGame(const AppOptions& o) {
         ~CloseLogFile() { Log::CloseFile(); }
     } closeLogFile;
 
-    if (o.seed) Random::Seed(*o.seed);
+    uint64_t seed = 0;
+    if (o.seed) {
+        seed = *o.seed;
+        Random::Seed(seed);
+    } else {
+        seed = Random::SeedFromEntropy();
+    }
+    // Any bot run can be played again with --seed.
+    if (o.autoplay) {
+        std::printf("autoplay: seed %llu\n", static_cast<unsigned long long>(seed));
+        std::fflush(stdout);
+    }
     // The bot prints one line per level; the game's information lines would drown them.
     Log::SetConsoleMinLevel(o.logLevel.value_or(o.autoplay ? LogLevel::Warning : LogLevel::Info));
     AssetRegistry::SetAssetsRoot(FindAssets(o));
@@ -129,6 +141,14 @@ int RunGame(const AppOptions& o) {
     // fixed steps drive, so what a screenshot shows never depends on how busy the machine is.
     if (window && o.screenshot.empty()) config.clock = std::make_shared<SteadyClock>();
     Engine engine(config);
+    // Before the SDK is chosen, and gone before the engine: the JVM's answers go to its queue.
+    struct JniSideHolder {
+        ~JniSideHolder() { StopJniAndroidSide(); }
+    } jniSide;
+    if (o.sdk == SdkMode::Jni && !StartJniAndroidSide(error)) {
+        Log::Error("--sdk jni: " + error);
+        return 1;
+    }
     LevelFallback fallback(engine, window ? LevelFallback::Mode::FallBack : LevelFallback::Mode::Stop);
     InstallGameServices(engine, o, std::move(sdkScript));
     if (!engine.LoadSceneNow(startScene)) return 1;

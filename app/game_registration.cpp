@@ -33,7 +33,9 @@ void RegisterGameComponents() {
 }
 
 void InstallGameServices(Engine& engine, const AppOptions& options, SdkScript sdkScript) {
-    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated : SdkChoice::Default,
+    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated
+               : options.sdk == SdkMode::Jni     ? SdkChoice::Bridge
+                                                 : SdkChoice::Default,
                std::move(sdkScript));
     PrivacyPolicyTool::LoadUserAgreement();
     // Made up front so that the first frame already reads input and steps every system.

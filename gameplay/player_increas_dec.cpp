@@ -9,7 +9,9 @@
 #include "core/add_vibrations.h"
 #include "core/kaleo_tool.h"
 #include "core/stored_values.h"
+#include "gameplay/crowd_drag.h"
 #include "gameplay/m_calculation.h"
+#include "gameplay/movement.h"
 #include "gameplay/skin_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -168,8 +170,9 @@ void Player_increas_dec::updateText() {
 }
 
 void Player_increas_dec::lossScreneOn() {
-    if (!allInstObj.empty()) return;
+    if (!allInstObj.empty() || lost_ || check) return;
     Log::Info("弹出失败面板");
+    EndLostRun();
     if (lossScrene) {
         lossScrene->SetActive(true);
     } else {
@@ -177,7 +180,15 @@ void Player_increas_dec::lossScreneOn() {
     }
 }
 
+void Player_increas_dec::EndLostRun() {
+    lost_ = true;
+    CancelInvoke("lossScreneOn");
+    if (ForwardMovement* forward = GetComponent<ForwardMovement>()) forward->EndRun();
+    if (CrowdDrag* drag = GetComponent<CrowdDrag>()) drag->EndRun();
+}
+
 void Player_increas_dec::OnTriggerExit(Collider& other) {
+    if (lost_) return;
     GameObject& gate = other.gameObject();
     M_Calculation* calc = gate.GetComponent<M_Calculation>();
     if (!calc || !gate.CompareTag("action")) return;
@@ -229,6 +240,7 @@ void Player_increas_dec::OnTriggerExit(Collider& other) {
 }
 
 void Player_increas_dec::RemoveElements(GameObject* item) {
+    if (lost_) return;
     for (size_t i = 0; i < allInstObj.size(); ++i) {
         GameObject* runner = allInstObj[i].Get();
         if (!runner || runner != item) continue;
@@ -304,6 +316,10 @@ void Player_increas_dec::ApplySkin(int index) {
 void Player_increas_dec::openWinPanel() {
     Log::Info("弹出胜利面板");
     if (check) return;
+    if (lost_) {
+        Log::Warning("Player_increas_dec: the run is lost; no win is paid");
+        return;
+    }
     check = true;
     if (winPanel) {
         winPanel->SetActive(true);
@@ -323,6 +339,7 @@ void Player_increas_dec::openWinPanel() {
 }
 
 void Player_increas_dec::rewardDouble() {
+    if (lost_) return;
     Prefs::SetInt(KaleoTool::kGameCoin,
                   SaturatedSum(StoredValues::ReadInt(KaleoTool::kGameCoin, 0), crowdCount()));
     Prefs::Save();

@@ -111,7 +111,10 @@ void UiCanvas_GameUI::OnClickClose() {
 }
 
 void UiCanvas_GameUI::OnClickStartBtn() {
-    EventManager::Instance().DispatchClientEvent(ClientEventType::StartGame, {});
+    EventManager& bus = EventManager::Instance();
+    bus.DispatchClientEvent(ClientEventType::StartGame, {});
+    // A level under way: the start-up flow's banner, if it has not come yet, stays away.
+    bus.DispatchClientEvent(ClientEventType::StopShowBanner, {});
     OnClickClose();
 }
 

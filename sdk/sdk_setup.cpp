@@ -4,6 +4,7 @@
 
 #include "core/timer_tool.h"
 #include "core/version.h"
+#include "platform/android/android_bridge.h"
 #include "platform/log/log.h"
 #include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_manager.h"
@@ -28,6 +29,10 @@ void InstallSdk(SdkChoice choice, SdkScript script) {
         if (!SimulatedChannelSdk::Current())
             g_simulated = std::make_unique<SimulatedChannelSdk>(std::move(script));
         Log::Info("SDK: the simulated channel SDK plays the Android side");
+    } else if (choice == SdkChoice::Bridge) {
+        g_simulated.reset();
+        Log::Info(std::string("SDK: the Android side answers over the ") +
+                  AndroidBridge::Current().Name() + " bridge");
     } else {
         g_simulated.reset();
     }
@@ -42,7 +47,8 @@ SimulatedChannelSdk* InstalledSimulatedSdk() {
 }
 
 bool AndroidSidePresent() {
-    return Version::IsAndroid() || SimulatedChannelSdk::Current() != nullptr;
+    return Version::IsAndroid() || SimulatedChannelSdk::Current() != nullptr ||
+           g_choice == SdkChoice::Bridge;
 }
 
 void ResetSdkForTesting() {
