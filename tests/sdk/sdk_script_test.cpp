@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,19 @@ TEST(SdkScriptTest, BadScriptsNameWhatIsWrong) {
     std::string error;
     EXPECT_FALSE(ReadSdkScript("/nonexistent/script.json", script, error));
     EXPECT_EQ(error, "/nonexistent/script.json: cannot be opened");
+}
+
+TEST(SdkScriptTest, TheShippedScriptsRead) {
+    int read = 0;
+    for (const auto& f : std::filesystem::directory_iterator(std::string(CROWDRUN_TESTS_DIR) +
+                                                             "/../scripts/sdk-scripts")) {
+        SCOPED_TRACE(f.path().string());
+        SdkScript script;
+        std::string error;
+        EXPECT_TRUE(ReadSdkScript(f.path().string(), script, error)) << error;
+        ++read;
+    }
+    EXPECT_GE(read, 8);
 }
 
 // The simulated channel SDK made with a script, answering through the real receiver.
