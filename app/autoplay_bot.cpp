@@ -203,7 +203,7 @@ bool AutoplayBot::LeaveLevel(bool won) {
     Ref<GameObject> crowdObj(FindCrowd() ? &FindCrowd()->gameObject() : nullptr);
     std::vector<const char*> done;
     const double t0 = engine_.time().unscaledTime;
-    while (crowdObj && engine_.time().unscaledTime - t0 < 30.0) {
+    while (crowdObj && engine_.time().unscaledTime - t0 < 30.0 && !engine_.quitRequested()) {
         float wait = 0.1f;
         for (const PanelStep& step : kPanelSteps) {
             if (step.once && std::find(done.begin(), done.end(), step.path) != done.end()) continue;
@@ -215,7 +215,7 @@ bool AutoplayBot::LeaveLevel(bool won) {
         }
         engine_.Advance(wait, kFrame);
     }
-    if (crowdObj) {
+    if (crowdObj && !engine_.quitRequested()) {
         Log::Warning("autoplay: the panels did not lead on; taking the level flow directly");
         if (Player_increas_dec* crowd = FindCrowd()) {
             if (won) crowd->loadRandScene();
