@@ -169,9 +169,11 @@ void DesktopSession::SetPaused(bool paused) {
     if (!paused) resumed_ = true;
     engine_.SetApplicationPaused(paused);
     // No frames run while away, so the mixer is held here; coming back restores whatever the
-    // game's own pause (AudioListener::pause) says.
-    if (audioOpen_)
-        engine_.System<AudioSystem>().backend().PauseAll(paused || AudioListener::pause);
+    // game says (the player's switch, a full-screen ad still covering the game).
+    if (audioOpen_) {
+        AudioSystem& audio = engine_.System<AudioSystem>();
+        audio.backend().PauseAll(paused || audio.outputPaused());
+    }
 }
 
 bool DesktopSession::PumpEvents() {
