@@ -9,8 +9,11 @@
 //   archive (25) stores the data; (26) answers {"type":"12","msg":<stored data>}
 // Every other request is only recorded and logged. The availability flags are settable.
 // As on a phone, a video (5), a splash (11) and an interstitial (3) cover the whole screen
-// and stop the game (full_screen_ad.h): the video until its answer arrives, the others for
-// splashSeconds and intersSeconds.
+// and stop the game (full_screen_ad.h): the video for videoSeconds, until its answer arrives
+// unless a script or answerLagSeconds delays that, the others for splashSeconds and
+// intersSeconds.
+// A script (sdk/sdk_script.h) given when it is made changes any of these answers: their
+// delay, no answer at all, a raw text instead, and messages sent unasked.
 // While it lives it is the process's Android bridge; it must live on the main thread.
 #include <cstdint>
 #include <map>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "platform/android/simulated_android_bridge.h"
+#include "sdk/sdk_script.h"
 
 namespace crowdrun {
 
@@ -30,7 +34,7 @@ public:
         bool operator==(const Request&) const = default;
     };
 
-    SimulatedChannelSdk();
+    explicit SimulatedChannelSdk(SdkScript script = {});
     ~SimulatedChannelSdk();
     SimulatedChannelSdk(const SimulatedChannelSdk&) = delete;
     SimulatedChannelSdk& operator=(const SimulatedChannelSdk&) = delete;
@@ -71,6 +75,12 @@ private:
     void Answer(int32_t type, const std::string& msg, double afterSeconds);
     // Covers the screen with `title` for `seconds` of real time.
     void CoverScreen(const void* key, const char* title, double seconds);
+    // The scripted reply if there is one, else `type` with `msg` after `afterSeconds`.
+    void Reply(const std::optional<SdkReply>& scripted, const char* kind, int32_t type,
+               const std::string& msg, double afterSeconds);
+    void Send(const std::string& text, double afterSeconds);
+
+    SdkScript script_;
 
     SimulatedAndroidBridge bridge_;
     std::map<std::string, std::string> archives_;

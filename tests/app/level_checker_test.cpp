@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/game_registration.h"
-#include "tests/support/temp_prefs.h"
 #include "core/core_components.h"
 #include "core/event_manager.h"
 #include "gameplay/csmera_follow.h"
@@ -47,6 +46,7 @@
 #include "platform/ui/text_mesh.h"
 #include "platform/ui/ui_system.h"
 #include "sdk/full_screen_ad.h"
+#include "tests/support/temp_prefs.h"
 
 namespace crowdrun {
 namespace {
@@ -443,7 +443,7 @@ private:
         bool judged = false;
     };
 
-    // Runners spread 3 units around the leading runner, the spinner's bar reaches 4.5 from
+    // The crowd stands within 3.5 along the track of its leader, the spinner's bar reaches 4.5 from
     // its post: a row needs its side from 9 before to 9 after it.
     void Plan(const CrowdLimits& limits) {
         steps_.clear();
