@@ -261,6 +261,7 @@ bool DesktopSession::Frame(float dt, bool timed) {
         SDL_Delay(50);
         return true;
     }
+    const uint64_t scene = engine_.activeScene().id();
     if (!timed || resumed_ || dynamic_cast<ManualClock*>(&engine_.clock())) {
         engine_.RunFrame(dt);
     } else {
@@ -268,11 +269,19 @@ bool DesktopSession::Frame(float dt, bool timed) {
     }
     resumed_ = false;
     if (!open_) return false;  // a handler closed the session
-    stats_.scene = renderer_->lastStats();
-    UpdateTextInput();
-    DrawUi(dt);
-    renderer_->Present(pixelW_, pixelH_);
-    window_.Swap();
+    if (engine_.activeScene().id() != scene) {
+        // A scene that came in at the end of this frame has not run its start hooks yet
+        // (panels that hide themselves, texts they rewrite): the screen keeps the last frame
+        // until they have, first thing in the next one.
+        elements_.clear();
+        ++heldFrames_;
+    } else {
+        stats_.scene = renderer_->lastStats();
+        UpdateTextInput();
+        DrawUi(dt);
+        renderer_->Present(pixelW_, pixelH_);
+        window_.Swap();
+    }
     if (timed) {
         // Drivers without a real vsync (Xvfb, off-screen) would spin: hold 60 frames a second.
         const double took = NowSeconds() - start;
