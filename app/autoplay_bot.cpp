@@ -232,7 +232,7 @@ bool AutoplayBot::LeaveLevel(bool won) {
     Ref<GameObject> crowdObj(FindCrowd() ? &FindCrowd()->gameObject() : nullptr);
     std::vector<const char*> done;
     const double t0 = engine_.time().unscaledTime;
-    while (crowdObj && engine_.time().unscaledTime - t0 < 30.0) {
+    while (crowdObj && engine_.time().unscaledTime - t0 < 30.0 && !engine_.quitRequested()) {
         if (SitOutFullScreenAd()) continue;
         float wait = 0.1f;
         for (const PanelStep& step : kPanelSteps) {
@@ -245,7 +245,7 @@ bool AutoplayBot::LeaveLevel(bool won) {
         }
         engine_.Advance(wait, kFrame);
     }
-    if (crowdObj) {
+    if (crowdObj && !engine_.quitRequested()) {
         Log::Warning("autoplay: the panels did not lead on; taking the level flow directly");
         if (Player_increas_dec* crowd = FindCrowd()) {
             if (won) crowd->loadRandScene();

@@ -160,10 +160,7 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
 }
 
 void SimulatedChannelSdk::Answer(int32_t type, const std::string& msg, double afterSeconds) {
-    if (afterSeconds > 0)
-        bridge_.SendToGameAfterSeconds(MessageText(type, msg), afterSeconds);
-    else
-        bridge_.SendToGame(MessageText(type, msg));
+    Send(MessageText(type, msg), afterSeconds);
 }
 
 void SimulatedChannelSdk::CoverScreen(const void* key, const char* title, double seconds) {

@@ -30,7 +30,7 @@
 #include "gameplay/skin_manager.h"
 #include "gameplay/track_view.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/platform_components.h"
+#include "platform/platform_components.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
