@@ -14,7 +14,7 @@
 #include "gameplay/effects/floating_label.h"
 #include "gameplay/effects/particle_burst.h"
 #include "gameplay/gameplay_components.h"
-#include "platform/engine/platform_components.h"
+#include "platform/platform_components.h"
 #include "platform/log/log.h"
 #include "platform/render/render_components.h"
 #include "platform/render/render_system.h"
