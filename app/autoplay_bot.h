@@ -45,6 +45,8 @@ private:
     bool LeaveLevel(bool won);
     void Steer(float targetX);
     void ReleasePointer();
+    // While a full-screen ad covers the game: deals with it for one frame and returns true.
+    bool SitOutFullScreenAd();
     void Frame();
 
     Engine& engine_;

@@ -1,4 +1,4 @@
-#include "platform/engine/platform_components.h"
+#include "platform/platform_components.h"
 
 #include "platform/audio/audio_components.h"
 #include "platform/physics/physics_components.h"

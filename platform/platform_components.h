@@ -1,4 +1,6 @@
 #pragma once
+// The top of the engine layer: it names every module that has components, and no module
+// includes it.
 
 namespace crowdrun {
 
