@@ -255,12 +255,12 @@ void Engine::StageDestruction() {
         for (Component* c : comps) DestroyComponentNow(*c);
         std::vector<GameObject*> objs;
         objs.swap(pendingDestroyObjects_);
-        for (GameObject* o : objs) DestroyNow(*o);
         std::vector<Ref<GameObject>> detached;
         detachBatch_ = objs.size() > 1 ? &detached : nullptr;
-    }
+        for (GameObject* o : objs) DestroyNow(*o);
         detachBatch_ = nullptr;
         FinishDetached(detached);
+    }
 }
 
 // [SECTION] Objects: create, destroy, instantiate
@@ -453,8 +453,8 @@ GameObject* Engine::CloneTree(const GameObject& original, Transform* parent,
         clone->enabled_ = c->enabled_;
         clone->gameObject_ = copy;
         map.emplace_back(c.get(), clone.get());
-        copy->components_.push_back(std::move(clone));
         ComponentIndex::Add(*clone);
+        copy->components_.push_back(std::move(clone));
     }
     for (Transform* child : original.transform_.children_)
         CloneTree(child->gameObject(), &copy->transform_, map);

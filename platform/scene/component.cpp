@@ -1,12 +1,11 @@
 #include "platform/scene/component.h"
 
-#include "platform/scene/component_index.h"
-
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/scene/component_index.h"
 #include "platform/scene/game_object.h"
 
 namespace crowdrun {

@@ -1,10 +1,9 @@
 #include "platform/scene/game_object.h"
 
-#include "platform/scene/component_index.h"
-
 #include "platform/engine/engine.h"
 #include "platform/engine/guarded_call.h"
 #include "platform/log/log.h"
+#include "platform/scene/component_index.h"
 
 namespace crowdrun {
 
@@ -42,9 +41,9 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
         return nullptr;
     }
     Component* raw = c.get();
-    ComponentIndex::Add(*raw);
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    ComponentIndex::Add(*raw);
     if (destroying_) raw->destroying_ = true;
     if (!dormant_ && registrySlot_ >= 0) Engine::Current().Refresh(*raw);
     return raw;
