@@ -38,12 +38,15 @@ public:
     // Where the bot wants the crowd root's X to be now, given what lies ahead.
     static float ChooseTargetX(float crowdX, float crowdZ, int crowd, float minX, float maxX);
 
+    // One frame's finger: a horizontal drag that moves the crowd root towards `targetX`.
+    // The benchmarks steer with it between frames they time themselves.
+    void Steer(float targetX);
+    void ReleasePointer();
+
 private:
     bool WaitForLevel();
     bool PlayLevel(LevelResult& out);
     bool LeaveLevel(bool won);
-    void Steer(float targetX);
-    void ReleasePointer();
     void Frame();
 
     Engine& engine_;

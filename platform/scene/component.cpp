@@ -1,5 +1,7 @@
 #include "platform/scene/component.h"
 
+#include "platform/scene/component_index.h"
+
 #include <mutex>
 #include <unordered_map>
 
@@ -9,7 +11,9 @@
 
 namespace crowdrun {
 
-Component::~Component() = default;
+Component::~Component() {
+    ComponentIndex::Remove(*this);
+}
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::tag() const { return gameObject_->tag(); }

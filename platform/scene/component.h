@@ -93,8 +93,11 @@ private:
     friend class SceneLifecycle;
 
     GameObject* gameObject_ = nullptr;
+    friend class ComponentIndex;
     bool enabled_ = true;
     bool created_ = false;        // OnCreate ran
+    int32_t indexSlot_ = -1;  // place in ComponentIndex, -1 while not on an object
+    uint32_t indexBucket_ = 0;
     bool enabledActive_ = false;  // OnEnable ran without a matching OnDisable
     bool destroying_ = false;
 

@@ -1,5 +1,7 @@
 #include "platform/scene/game_object.h"
 
+#include "platform/scene/component_index.h"
+
 #include "platform/engine/engine.h"
 #include "platform/engine/guarded_call.h"
 #include "platform/log/log.h"
@@ -40,6 +42,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
         return nullptr;
     }
     Component* raw = c.get();
+    ComponentIndex::Add(*raw);
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
     if (destroying_) raw->destroying_ = true;

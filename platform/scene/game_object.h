@@ -102,6 +102,8 @@ private:
     // Built but not yet brought to life: scene loads and Instantiate build whole trees first,
     // then run OnCreate/OnEnable in hierarchy order. Prefab templates stay dormant forever.
     bool dormant_ = false;
+    // Destroyed, its hooks run, waiting to leave its parent with the rest of its batch.
+    bool detachQueued_ = false;
     Scene* scene_ = nullptr;  // for roots; children follow their root
     int32_t registrySlot_ = -1;
     Transform transform_;
