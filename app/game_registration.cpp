@@ -32,10 +32,11 @@ void RegisterGameComponents() {
 #endif
 }
 
-void InstallGameServices(Engine& engine, const AppOptions& options) {
+void InstallGameServices(Engine& engine, const AppOptions& options, SdkScript sdkScript) {
     InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated
                : options.sdk == SdkMode::Jni     ? SdkChoice::Bridge
-                                                 : SdkChoice::Default);
+                                                 : SdkChoice::Default,
+               std::move(sdkScript));
     PrivacyPolicyTool::LoadUserAgreement();
     // Made up front so that the first frame already reads input and steps every system.
     engine.System<InputSystem>();

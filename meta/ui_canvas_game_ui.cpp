@@ -119,6 +119,11 @@ void UiCanvas_GameUI::OnClickStartBtn() {
 }
 
 void UiCanvas_GameUI::OnClickBtnCharacter() {
+    // At the top level neither coins nor a video buy anything more.
+    if (!KaleoTool::CanCharacterUpGrade()) {
+        KaleoTool::CharacterUpGrade();
+        return;
+    }
     if (IsCharacterShowAD) {
         meta::RequestRewardVideo<UiCanvas_GameUI, &UiCanvas_GameUI::OnCharacterRewardVideo>(*this);
     } else {

@@ -18,7 +18,7 @@ std::unique_ptr<SimulatedChannelSdk> g_simulated;
 
 }  // namespace
 
-void InstallSdk(SdkChoice choice) {
+void InstallSdk(SdkChoice choice, SdkScript script) {
     if (NimboSDKInterface::HasInstance()) {
         Log::Warning("InstallSdk: the SDK interface is already made; the choice stays as it was");
         return;
@@ -26,7 +26,8 @@ void InstallSdk(SdkChoice choice) {
     g_choice = choice;
     if (choice == SdkChoice::Simulated) {
         // One already in place (a test's) plays the part; otherwise this process gets its own.
-        if (!SimulatedChannelSdk::Current()) g_simulated = std::make_unique<SimulatedChannelSdk>();
+        if (!SimulatedChannelSdk::Current())
+            g_simulated = std::make_unique<SimulatedChannelSdk>(std::move(script));
         Log::Info("SDK: the simulated channel SDK plays the Android side");
     } else if (choice == SdkChoice::Bridge) {
         g_simulated.reset();

@@ -10,6 +10,8 @@
 // SDK (simulated_channel_sdk.h), so the whole Android path runs without a phone. Bridge: the
 // game runs on SDKInterfaceAndroid over the process's AndroidBridge as it is set (the JNI bridge
 // to a JVM of `crowdrun --sdk jni`).
+#include "sdk/sdk_script.h"
+
 namespace crowdrun {
 
 class SimulatedChannelSdk;
@@ -17,7 +19,8 @@ class SimulatedChannelSdk;
 enum class SdkChoice { Default, Simulated, Bridge };
 
 // Takes effect when the SDK interface is first made; a second call after that only logs.
-void InstallSdk(SdkChoice choice);
+// `script` changes the answers of a simulated channel SDK that this call makes.
+void InstallSdk(SdkChoice choice, SdkScript script = {});
 SdkChoice InstalledSdkChoice();
 // The simulated channel SDK that InstallSdk(Simulated) put in place; null otherwise.
 SimulatedChannelSdk* InstalledSimulatedSdk();
