@@ -255,12 +255,12 @@ void Engine::StageDestruction() {
         for (Component* c : comps) DestroyComponentNow(*c);
         std::vector<GameObject*> objs;
         objs.swap(pendingDestroyObjects_);
-        for (GameObject* o : objs) DestroyNow(*o);
         std::vector<Ref<GameObject>> detached;
         detachBatch_ = objs.size() > 1 ? &detached : nullptr;
-    }
+        for (GameObject* o : objs) DestroyNow(*o);
         detachBatch_ = nullptr;
         FinishDetached(detached);
+    }
 }
 
 // [SECTION] Objects: create, destroy, instantiate
