@@ -6,6 +6,7 @@
 
 #include "core/event_manager.h"
 #include "core/kaleo_tool.h"
+#include "core/stored_values.h"
 #include "gameplay/crowd_drag.h"
 #include "gameplay/player_increas_dec.h"
 #include "gameplay/track_view.h"
@@ -46,7 +47,7 @@ const PanelStep kPanelSteps[] = {
     {"LossPanel/HomeReturn_Bt", false, 0.3f},
 };
 
-int LevelsWon() { return Prefs::GetInt("lvlCount", 0); }
+int LevelsWon() { return StoredValues::ReadInt("lvlCount", 0); }
 
 // How much an obstacle in [lo, hi] on X hurts a crowd centred on x.
 float Overlap(float x, float lo, float hi) {
@@ -160,7 +161,7 @@ bool AutoplayBot::WaitForLevel() {
 
 bool AutoplayBot::PlayLevel(LevelResult& out) {
     out.buildIndex = engine_.activeScene().buildIndex();
-    out.level = LevelsWon() + 1;
+    out.level = int64_t{LevelsWon()} + 1;
     const int wonBefore = LevelsWon();
     Frame();  // let the level's menu open
 
@@ -244,10 +245,12 @@ bool AutoplayBot::Run(const std::function<void(const LevelResult&)>& onLevel) {
 std::string FormatLevelResult(const LevelResult& r) {
     char line[160];
     if (r.won) {
-        std::snprintf(line, sizeof line, "level %d: won with %d runners at the finish, +%d coins, balance %d", r.level,
+        std::snprintf(line, sizeof line, "level %lld: won with %d runners at the finish, +%d coins, balance %d",
+                      static_cast<long long>(r.level),
                       r.crowdAtFinish, r.coinsPaid, r.balance);
     } else {
-        std::snprintf(line, sizeof line, "level %d: lost, +0 coins, balance %d", r.level, r.balance);
+        std::snprintf(line, sizeof line, "level %lld: lost, +0 coins, balance %d",
+                      static_cast<long long>(r.level), r.balance);
     }
     return line;
 }

@@ -32,8 +32,11 @@ void RegisterGameComponents() {
 #endif
 }
 
-void InstallGameServices(Engine& engine, const AppOptions& options) {
-    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated : SdkChoice::Default);
+void InstallGameServices(Engine& engine, const AppOptions& options, SdkScript sdkScript) {
+    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated
+               : options.sdk == SdkMode::Jni     ? SdkChoice::Bridge
+                                                 : SdkChoice::Default,
+               std::move(sdkScript));
     PrivacyPolicyTool::LoadUserAgreement();
     // Made up front so that the first frame already reads input and steps every system.
     engine.System<InputSystem>();

@@ -15,6 +15,8 @@ void finishLine::DeclareMethods(MethodTable& t) {
 
 void finishLine::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("man")) return;
+    // A lost run is over: nothing that reaches the line afterwards counts.
+    if (Player_increas_dec* crowd = Crowd(); crowd && crowd->runLost()) return;
     if (CsmeraFollow* follow = FindObjectOfType<CsmeraFollow>()) Destroy(follow);
     CoinCountt++;
     GameObject& runner = other.gameObject();
@@ -34,8 +36,14 @@ void finishLine::OnTriggerEnter(Collider& other) {
     }
 }
 
+Player_increas_dec* finishLine::Crowd() {
+    // Looked up once: thousands of runners may arrive, and a scene walk each is too much.
+    if (!crowd_) crowd_ = FindObjectOfType<Player_increas_dec>();
+    return crowd_.Get();
+}
+
 void finishLine::winpanelOpen() {
-    if (Player_increas_dec* crowd = FindObjectOfType<Player_increas_dec>()) {
+    if (Player_increas_dec* crowd = Crowd()) {
         crowd->openWinPanel();
     } else {
         Log::Error("finishLine: no Player_increas_dec in the scene");

@@ -1,7 +1,9 @@
 #include "gameplay/gameplay_components.h"
 
 #include "gameplay/crowd_drag.h"
+#include "gameplay/crowd_formation.h"
 #include "gameplay/csmera_follow.h"
+#include "gameplay/enemy_crowd.h"
 #include "gameplay/finish_line.h"
 #include "gameplay/float_on_road_value_ins.h"
 #include "gameplay/gate_tint.h"
@@ -38,6 +40,8 @@ void RegisterGameplayComponents() {
     ComponentRegistry::Register<CrowdDrag>();
     ComponentRegistry::Register<PingPongMove>();
     ComponentRegistry::Register<GateTint>();
+    ComponentRegistry::Register<CrowdFormation>();
+    ComponentRegistry::Register<EnemyCrowd>();
 }
 
 }  // namespace crowdrun

@@ -8,7 +8,10 @@
 
 #include "core/add_vibrations.h"
 #include "core/kaleo_tool.h"
+#include "core/stored_values.h"
+#include "gameplay/crowd_drag.h"
 #include "gameplay/m_calculation.h"
+#include "gameplay/movement.h"
 #include "gameplay/skin_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -77,8 +80,8 @@ void Player_increas_dec::OnCreate() {
 void Player_increas_dec::OnStart() {
     EventManager::Instance().RegisterClientEventListener(ClientEventType::RefeshCoin, this);
     UpdateVevlTxt();
-    Log::Info("GameCoin:" + std::to_string(Prefs::GetInt(KaleoTool::kGameCoin, 0)) +
-              " lvlCount:" + std::to_string(Prefs::GetInt(KaleoTool::kLvlCount, 0)));
+    Log::Info("GameCoin:" + std::to_string(StoredValues::ReadInt(KaleoTool::kGameCoin, 0)) +
+              " lvlCount:" + std::to_string(StoredValues::ReadInt(KaleoTool::kLvlCount, 0)));
 }
 
 void Player_increas_dec::OnDestroy() {
@@ -167,8 +170,9 @@ void Player_increas_dec::updateText() {
 }
 
 void Player_increas_dec::lossScreneOn() {
-    if (!allInstObj.empty()) return;
+    if (!allInstObj.empty() || lost_ || check) return;
     Log::Info("弹出失败面板");
+    EndLostRun();
     if (lossScrene) {
         lossScrene->SetActive(true);
     } else {
@@ -176,7 +180,15 @@ void Player_increas_dec::lossScreneOn() {
     }
 }
 
+void Player_increas_dec::EndLostRun() {
+    lost_ = true;
+    CancelInvoke("lossScreneOn");
+    if (ForwardMovement* forward = GetComponent<ForwardMovement>()) forward->EndRun();
+    if (CrowdDrag* drag = GetComponent<CrowdDrag>()) drag->EndRun();
+}
+
 void Player_increas_dec::OnTriggerExit(Collider& other) {
+    if (lost_) return;
     GameObject& gate = other.gameObject();
     M_Calculation* calc = gate.GetComponent<M_Calculation>();
     if (!calc || !gate.CompareTag("action")) return;
@@ -228,6 +240,7 @@ void Player_increas_dec::OnTriggerExit(Collider& other) {
 }
 
 void Player_increas_dec::RemoveElements(GameObject* item) {
+    if (lost_) return;
     for (size_t i = 0; i < allInstObj.size(); ++i) {
         GameObject* runner = allInstObj[i].Get();
         if (!runner || runner != item) continue;
@@ -257,10 +270,10 @@ void Player_increas_dec::listcheck() {
 void Player_increas_dec::UpdateVevlTxt() {
     Engine& engine = Engine::Current();
     if (Text* coins = UiTextOf(engine.Find("CoinTxt")))
-        coins->SetText(std::to_string(Prefs::GetInt(KaleoTool::kGameCoin, 0)));
+        coins->SetText(std::to_string(StoredValues::ReadInt(KaleoTool::kGameCoin, 0)));
     if (Text* level = UiTextOf(engine.Find("levlCount")))
         level->SetText("关卡 " +
-                       std::to_string(int64_t{Prefs::GetInt(KaleoTool::kLvlCount, 0)} + 1));
+                       std::to_string(int64_t{StoredValues::ReadInt(KaleoTool::kLvlCount, 0)} + 1));
 }
 
 void Player_increas_dec::SetWinPanelCoins(int64_t amount) {
@@ -303,6 +316,10 @@ void Player_increas_dec::ApplySkin(int index) {
 void Player_increas_dec::openWinPanel() {
     Log::Info("弹出胜利面板");
     if (check) return;
+    if (lost_) {
+        Log::Warning("Player_increas_dec: the run is lost; no win is paid");
+        return;
+    }
     check = true;
     if (winPanel) {
         winPanel->SetActive(true);
@@ -312,9 +329,9 @@ void Player_increas_dec::openWinPanel() {
     int32_t reward =
         SaturatedSum(crowdCount(), KaleoTool::GetCoinCountByLv(KaleoTool::GetCoinLv()));
     SetWinPanelCoins(reward);
-    Prefs::SetInt(KaleoTool::kLvlCount, SaturatedSum(Prefs::GetInt(KaleoTool::kLvlCount, 0), 1));
+    Prefs::SetInt(KaleoTool::kLvlCount, SaturatedSum(StoredValues::ReadInt(KaleoTool::kLvlCount, 0), 1));
     Prefs::SetInt(KaleoTool::kGameCoin,
-                  SaturatedSum(Prefs::GetInt(KaleoTool::kGameCoin, 0), reward));
+                  SaturatedSum(StoredValues::ReadInt(KaleoTool::kGameCoin, 0), reward));
     // The win is saved at once: a game killed on the win panel must not lose it.
     Prefs::Save();
     KaleoTool::WinCoin = reward;
@@ -322,14 +339,15 @@ void Player_increas_dec::openWinPanel() {
 }
 
 void Player_increas_dec::rewardDouble() {
+    if (lost_) return;
     Prefs::SetInt(KaleoTool::kGameCoin,
-                  SaturatedSum(Prefs::GetInt(KaleoTool::kGameCoin, 0), crowdCount()));
+                  SaturatedSum(StoredValues::ReadInt(KaleoTool::kGameCoin, 0), crowdCount()));
     Prefs::Save();
     loadRandScene();
 }
 
 void Player_increas_dec::loadRandScene() {
-    int32_t n = Prefs::GetInt(KaleoTool::kLvlCount, 0);
+    int32_t n = StoredValues::ReadInt(KaleoTool::kLvlCount, 0);
     if (n >= kOrderedLevels) {
         SceneManager::LoadScene(Random::Range(1, SceneManager::sceneCountInBuildSettings()));
     } else {
@@ -338,7 +356,7 @@ void Player_increas_dec::loadRandScene() {
 }
 
 void Player_increas_dec::ReloadSameScene() {
-    SceneManager::LoadScene(Prefs::GetInt(KaleoTool::kLvlCount, 0));
+    SceneManager::LoadScene(StoredValues::ReadInt(KaleoTool::kLvlCount, 0));
 }
 
 }  // namespace crowdrun

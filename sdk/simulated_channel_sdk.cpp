@@ -29,7 +29,7 @@ std::string MessageText(int32_t type, const std::string& msg) {
 
 }  // namespace
 
-SimulatedChannelSdk::SimulatedChannelSdk() {
+SimulatedChannelSdk::SimulatedChannelSdk(SdkScript script) : script_(std::move(script)) {
     bridge_.DefineActivityMethod(SDKInterfaceAndroid::kMessageMethod,
                                  {BridgeType::Int, BridgeType::String});
     bridge_.SetActivityHandler(SDKInterfaceAndroid::kMessageMethod,
@@ -38,12 +38,27 @@ SimulatedChannelSdk::SimulatedChannelSdk() {
         bridge_.DefineActivityMethod(m, {}, BridgeType::Bool);
         bridge_.SetBoolAnswer(m, true);
     }
+    if (script_.login && script_.login->answer && !script_.login->silent())
+        loginSucceeds = *script_.login->answer == "ok";
+    if (script_.login && script_.login->delaySeconds) loginDelaySeconds = *script_.login->delaySeconds;
+    if (script_.video && script_.video->delaySeconds) videoSeconds = *script_.video->delaySeconds;
+    const std::pair<const char*, const std::optional<bool>*> flags[] = {
+        {"getVideoFlag", &script_.videoAvailable},
+        {"getIntersFlag", &script_.intersAvailable},
+        {"getBigNativeFlag", &script_.bigNativeAvailable},
+        {"getNativeIntersFlag", &script_.nativeIntersAvailable},
+        {"isSupportExit", &script_.supportExit}};
+    for (const auto& [method, flag] : flags)
+        if (flag->has_value()) bridge_.SetBoolAnswer(method, **flag);
     AndroidBridge::SetCurrent(&bridge_);
     g_current = this;
-    if (Engine::TryCurrent())
-        Answer(0, "", 0);
-    else
+    if (!Engine::TryCurrent()) {
         Log::Warning("simulated channel SDK: no engine running, its start-up notice is not sent");
+        return;
+    }
+    const bool started = !script_.start || !script_.start->answer || *script_.start->answer == "ok";
+    Reply(script_.start, "start-up", started ? 0 : 1, "", 0);
+    for (const SdkScript::Message& m : script_.messages) Send(m.text, m.delaySeconds);
 }
 
 SimulatedChannelSdk::~SimulatedChannelSdk() {
@@ -79,11 +94,14 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
         Log::Info("simulated channel SDK: request " + std::to_string(type) + " \"" + msg + "\"");
     switch (type) {
         case SendAndroid::Login:
-            Answer(loginSucceeds ? 2 : 3, "", loginDelaySeconds);
+            Reply(script_.login, "login", loginSucceeds ? 2 : 3, "", loginDelaySeconds);
             break;
-        case SendAndroid::ShowRewardedVideo:
-            Answer(7, videoWatched ? "1" : "0", videoSeconds);
+        case SendAndroid::ShowRewardedVideo: {
+            const bool scripted = script_.video && script_.video->answer;
+            Reply(script_.video, "video", 7,
+                  scripted ? *script_.video->answer : videoWatched ? "1" : "0", videoSeconds);
             break;
+        }
         case SendAndroid::setGameArchive: {
             // The version and the data are joined by the first underscore.
             const size_t cut = msg.find('_');
@@ -96,7 +114,9 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
         }
         case SendAndroid::getGameArchive: {
             auto it = archives_.find(msg);
-            Answer(12, it == archives_.end() ? std::string() : it->second, 0);
+            std::string data = it == archives_.end() ? std::string() : it->second;
+            if (script_.archive && script_.archive->answer) data = *script_.archive->answer;
+            Reply(script_.archive, "archive", 12, data, 0);
             break;
         }
         default:
@@ -110,6 +130,30 @@ void SimulatedChannelSdk::Answer(int32_t type, const std::string& msg, double af
         bridge_.SendToGameAfterSeconds(MessageText(type, msg), afterSeconds);
     else
         bridge_.SendToGame(MessageText(type, msg));
+}
+
+void SimulatedChannelSdk::Reply(const std::optional<SdkReply>& scripted, const char* kind,
+                                int32_t type, const std::string& msg, double afterSeconds) {
+    if (!scripted) {
+        Answer(type, msg, afterSeconds);
+        return;
+    }
+    if (scripted->silent()) {
+        Log::Debug(std::string("simulated channel SDK: the script leaves the ") + kind +
+                   " unanswered");
+        return;
+    }
+    const double delay = scripted->delaySeconds.value_or(afterSeconds);
+    Send(scripted->raw ? *scripted->raw : MessageText(type, msg), delay);
+}
+
+void SimulatedChannelSdk::Send(const std::string& text, double afterSeconds) {
+    Log::Debug("simulated channel SDK: sends " + text +
+               (afterSeconds > 0 ? " in " + std::to_string(afterSeconds) + " s" : ""));
+    if (afterSeconds > 0)
+        bridge_.SendToGameAfterSeconds(text, afterSeconds);
+    else
+        bridge_.SendToGame(text);
 }
 
 std::vector<SimulatedChannelSdk::Request> SimulatedChannelSdk::Requests() const {

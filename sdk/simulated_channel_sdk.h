@@ -7,6 +7,8 @@
 //   video (5)    {"type":"7","msg":"1"} (or "0" when videos are skipped) after videoSeconds
 //   archive (25) stores the data; (26) answers {"type":"12","msg":<stored data>}
 // Every other request is only recorded and logged. The availability flags are settable.
+// A script (sdk/sdk_script.h) given when it is made changes any of these answers: their
+// delay, no answer at all, a raw text instead, and messages sent unasked.
 // While it lives it is the process's Android bridge; it must live on the main thread.
 #include <cstdint>
 #include <map>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/android/simulated_android_bridge.h"
+#include "sdk/sdk_script.h"
 
 namespace crowdrun {
 
@@ -26,7 +29,7 @@ public:
         bool operator==(const Request&) const = default;
     };
 
-    SimulatedChannelSdk();
+    explicit SimulatedChannelSdk(SdkScript script = {});
     ~SimulatedChannelSdk();
     SimulatedChannelSdk(const SimulatedChannelSdk&) = delete;
     SimulatedChannelSdk& operator=(const SimulatedChannelSdk&) = delete;
@@ -60,6 +63,12 @@ public:
 private:
     BridgeValue OnMessage(const BridgeCall& call);
     void Answer(int32_t type, const std::string& msg, double afterSeconds);
+    // The scripted reply if there is one, else `type` with `msg` after `afterSeconds`.
+    void Reply(const std::optional<SdkReply>& scripted, const char* kind, int32_t type,
+               const std::string& msg, double afterSeconds);
+    void Send(const std::string& text, double afterSeconds);
+
+    SdkScript script_;
 
     SimulatedAndroidBridge bridge_;
     std::map<std::string, std::string> archives_;

@@ -575,12 +575,14 @@ void Engine::MarkPersistent(GameObject& obj) {
 void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> async) {
     const auto& list = SceneManager::BuildList();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
-        Log::Error("cannot load scene with build index " + std::to_string(buildIndex) + ": the build has " +
-                   std::to_string(list.size()) + " scenes");
+        const std::string line = "cannot load scene with build index " + std::to_string(buildIndex) +
+                                 ": the build has " + std::to_string(list.size()) + " scenes";
+        Log::Error(line);
         if (async) {
             async->failed_ = true;
             async->done_ = true;
         }
+        if (loadFailure_) loadFailure_(buildIndex, line);
         return;
     }
     AbandonPendingLoad();
@@ -619,7 +621,8 @@ bool Engine::BuildScene(int buildIndex, Scene& into, std::vector<GameObject*>& b
     creationScene_ = prevScene;
     constructionBatch_ = prevBatch;
     if (!ok) {
-        Log::Error("scene \"" + entry.name + "\" failed to load: " + (error.empty() ? "unknown error" : error));
+        lastLoadError_ = "scene \"" + entry.name + "\" failed to load: " + (error.empty() ? "unknown error" : error);
+        Log::Error(lastLoadError_);
         // Nothing here ever came to life, so no hook runs.
         while (!into.roots_.empty()) DestroyNow(*into.roots_.back());
         built.clear();
@@ -661,7 +664,9 @@ void Engine::StageSceneSwitch() {
         p.building = std::make_unique<Scene>();
         if (!BuildScene(p.buildIndex, *p.building, p.built)) {
             if (p.async) p.async->failed_ = p.async->done_ = true;
+            const int failed = p.buildIndex;
             pendingLoad_.reset();
+            if (loadFailure_) loadFailure_(failed, lastLoadError_);
             return;
         }
         if (p.async) {

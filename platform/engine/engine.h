@@ -140,6 +140,11 @@ public:
     void MarkPersistent(GameObject& obj);
     // Loads the scene now, outside the frame loop (start-up).
     bool LoadSceneNow(int buildIndex);
+    // Called for each requested load that cannot be done (an index outside the build list, a
+    // scene that fails to build), after its error line, with the index and that line. It may
+    // request another load. LoadSceneNow reports through its result instead.
+    using LoadFailureHandler = std::function<void(int buildIndex, const std::string& reason)>;
+    void SetLoadFailureHandler(LoadFailureHandler handler) { loadFailure_ = std::move(handler); }
 
     // [SECTION] Routines and delayed calls.
     RoutineHandle StartRoutine(Behaviour* owner, IRoutine* routine, std::unique_ptr<IRoutine> owned);
@@ -241,6 +246,8 @@ private:
     std::vector<InvokeRecord> invokes_;
     uint64_t invokeOrder_ = 0;
     std::unique_ptr<PendingLoad> pendingLoad_;
+    LoadFailureHandler loadFailure_;
+    std::string lastLoadError_;  // the line of the last scene that failed to build
 
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;

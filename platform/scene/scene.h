@@ -7,6 +7,7 @@
 // stays in the scene it was in. Then the old scene's objects are destroyed (OnDisable,
 // OnDestroy), the new scene becomes active and its objects come to life (OnCreate, OnEnable).
 // Objects marked with DontDestroyOnLoad live in the persistent scene and survive every load.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ public:
 
 class Scene {
 public:
+    // Unique in the process: a scene loaded again is another scene with another id.
+    uint64_t id() const { return id_; }
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
@@ -43,6 +46,11 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class Transform;
+    static uint64_t NextId() {
+        static uint64_t next = 0;
+        return ++next;
+    }
+    uint64_t id_ = NextId();
     std::string name_;
     int buildIndex_ = -1;
     bool loaded_ = false;

@@ -42,7 +42,7 @@ TEST(AppOptions, RejectsBadInputWithOneMessage) {
     };
     for (const Case& c : {Case{{"--levels"}, "needs a value"}, Case{{"--levels", "x"}, "whole number"},
                           Case{{"--levels", "-2"}, "whole number"}, Case{{"--seed", "1e3"}, "whole number"},
-                          Case{{"--sdk", "android"}, "default or simulated"}, Case{{"--fly"}, "unknown option"},
+                          Case{{"--sdk", "android"}, "default, simulated or jni"}, Case{{"--fly"}, "unknown option"},
                           Case{{"--size", "540"}, "WIDTHxHEIGHT"}, Case{{"--size", "10x10"}, "WIDTHxHEIGHT"},
                           Case{{"--headless", "--screenshot", "a.png"}, "needs a window"},
                           Case{{"--screenshot", "a.png", "--headless"}, "needs a window"}}) {

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/game_registration.h"
-#include "tests/support/temp_prefs.h"
 #include "core/core_components.h"
 #include "core/event_manager.h"
 #include "gameplay/csmera_follow.h"
@@ -45,6 +44,7 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text_mesh.h"
+#include "tests/support/temp_prefs.h"
 
 namespace crowdrun {
 namespace {
@@ -434,7 +434,7 @@ private:
         bool judged = false;
     };
 
-    // Runners spread 3 units around the leading runner, the spinner's bar reaches 4.5 from
+    // The crowd stands within 3.5 along the track of its leader, the spinner's bar reaches 4.5 from
     // its post: a row needs its side from 9 before to 9 after it.
     void Plan(const CrowdLimits& limits) {
         steps_.clear();
@@ -643,7 +643,7 @@ TEST_F(LevelCheckerTest, EveryLevelLoadsCleanlyAndHoldsWhatTheGameReliesOn) {
 // The inspector itself: a level with one fault of each kind gets one line for each.
 TEST_F(LevelCheckerTest, InspectorNamesEveryFaultOfABrokenLevel) {
     ASSERT_EQ(Joined(Load(0)), "");
-    std::ifstream in(fs::path(__FILE__).parent_path() / "fixtures" / "faulty_level.json");
+    std::ifstream in(fs::path(CROWDRUN_TESTS_DIR) / "app/fixtures" / "faulty_level.json");
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty());

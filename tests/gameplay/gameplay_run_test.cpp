@@ -19,7 +19,7 @@ namespace crowdrun::gameplay_test {
 namespace {
 
 std::string FixtureText(const char* name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
+    std::ifstream in(std::filesystem::path(CROWDRUN_TESTS_DIR) / "gameplay/fixtures" / name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

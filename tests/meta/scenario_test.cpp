@@ -301,5 +301,48 @@ TEST_F(GameScenarioTest, ExtrasPanelPaysItsParcelOnceAndSellsItsCoinLock) {
     EXPECT_EQ(Prefs::GetInt(KaleoTool::kGameCoin, 0), 0) << "the wallet is not the game coins";
 }
 
+// The crowd on the real track: however many runners, they stand in one dense blob around the
+// leader, each on a place of its own, and none beside the track, even with the crowd steered
+// against a rail.
+TEST_F(GameScenarioTest, CrowdGathersIntoADenseBlobThatStaysOnTheTrack) {
+    const float ground = 5.0f - 0.25f;  // the track's half width, less half a runner
+    Launch();
+    for (int size : {1, 50, 400}) {
+        SCOPED_TRACE(testing::Message() << size << " runners");
+        Prefs::SetInt(KaleoTool::kCharacterLv, size);
+        SceneManager::LoadScene(1);
+        engine.RunFrames(2, kFrame);
+        Player_increas_dec* crowd = FindCrowd();
+        ASSERT_NE(crowd, nullptr);
+        ASSERT_EQ(crowd->crowdCount(), size);
+        auto limits = FindCrowdLimits();
+        ASSERT_TRUE(limits);
+        for (float edge : {limits->maxX, limits->minX}) {
+            Vec3 p = crowd->transform().position();
+            p.x = edge;
+            crowd->transform().SetPosition(p);
+            engine.Advance(2.0f, kFrame);
+            const Vec3 leader = crowd->crowd()[0]->transform().position();
+            std::vector<Vec3> at;
+            for (const Ref<GameObject>& r : crowd->crowd()) at.push_back(r->transform().position());
+            float farthest = 0;
+            for (size_t i = 0; i < at.size(); ++i) {
+                EXPECT_LE(std::abs(at[i].x), ground) << "runner " << i << " beside the track";
+                farthest = std::max(farthest, (at[i] - leader).Length());
+                float nearest = 1e9f;
+                for (size_t j = 0; j < at.size(); ++j)
+                    if (j != i) nearest = std::min(nearest, (at[i] - at[j]).Length());
+                if (size > 1) {
+                    EXPECT_GE(nearest, 0.1f) << "runner " << i << " has no place of its own";
+                }
+            }
+            // A dense blob around its leader: its reach grows with the square root of its size.
+            const float allowed = size < 400 ? 0.6f * std::sqrt(float(size)) : 8.0f;
+            EXPECT_LE(farthest, allowed);
+        }
+        Prefs::DeleteKey(KaleoTool::kCharacterLv);
+    }
+}
+
 }  // namespace
 }  // namespace crowdrun

@@ -121,7 +121,7 @@ class SfCrowd : public Behaviour {
 };
 
 fs::path FixturesDir() {
-    return fs::path(__FILE__).parent_path() / "fixtures";
+    return fs::path(CROWDRUN_TESTS_DIR) / "platform/scene/fixtures";
 }
 
 GameObject* Child(GameObject* go, std::string_view path) {

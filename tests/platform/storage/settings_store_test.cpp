@@ -319,9 +319,11 @@ TEST_F(SettingsStoreTest, UnusableLocationLogsAndKeepsValuesInMemory) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, named));
         EXPECT_EQ(store->Path(), path);
 
+        EXPECT_TRUE(store->Unsaved());
         store->SetInt("coins", 5);
         EXPECT_FALSE(store->Save());
-        EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+        EXPECT_FALSE(store->Save());
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "said once at open, not at every save";
         EXPECT_EQ(store->GetInt("coins"), 5);
     }
     EXPECT_TRUE(fs::is_directory(dir_ + "/folder.db")) << "a folder is not a damaged file";
