@@ -23,7 +23,9 @@ const char* AppUsage() {
            "  --screenshot FILE  run --frames frames (60 unless given), write the screen, quit\n"
            "  --log-level L      lowest level shown and written (default info; warning with --autoplay)\n"
            "  --log-file PATH    also append the log to PATH\n"
-           "  --sdk-script FILE  answers of the simulated channel SDK (needs --sdk simulated; README)\n";
+           "  --sdk-script FILE  answers of the simulated channel SDK (needs --sdk simulated; README)\n"
+           "  --exit-when-interactive  in a window: quit after the first frame in which the main\n"
+           "                     menu's start button takes a tap, printing the time since start\n";
 }
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -50,6 +52,8 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             o.autoplay = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--exit-when-interactive") {
+            o.exitWhenInteractive = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--levels" || a == "--frames") {
