@@ -2,8 +2,11 @@
 //
 // For each crowd size N it starts the game as the executable does (start scene, then
 // "1MainMenu" one frame later), and times every Engine::RunFrame of 1/60 s:
-//   spawn      the level flow loads a level while the stored character level is N: the frame
-//              of the scene switch and the frame after it (the runners' first start and step)
+//   spawn      the level flow loads a level with the stored character level at its highest
+//              (500 runners), then the crowd grows to N through AddPeople, the event the
+//              menu's upgrade raises, dispatched in one frame from the main-thread queue (as
+//              an SDK answer would be): the slower of those two frames, and the frame after
+//              (the new runners' first start and physics step)
 //   leave      the level flow loads the next level while those N runners still stand there
 //   run        level 2 from a crowd of N/2: the bot's steering (into the first obstacle, so
 //              that runners hit it), the x2 gate that doubles the crowd to about N, the
@@ -29,6 +32,7 @@
 #include "app/app_options.h"
 #include "app/autoplay_bot.h"
 #include "app/game_registration.h"
+#include "core/event_manager.h"
 #include "core/global_object.h"
 #include "core/kaleo_tool.h"
 #include "gameplay/finish_line.h"
@@ -126,6 +130,7 @@ public:
             engine.RunFrames(30, kFrame);
             const size_t one = HeapInUse();
             f.spawnSwitch = Load(3, n);
+            f.spawnSwitch = std::max(f.spawnSwitch, GrowTo(n));
             f.spawnAfter = Time();
             engine.RunFrames(28, kFrame);
             f.bytesPerRunner =
@@ -144,7 +149,19 @@ public:
 private:
     static void SetCrowd(int runners) {
         // The leading runner is there already; the level adds one per character level above 1.
-        Prefs::SetInt(KaleoTool::kCharacterLv, runners);
+        Prefs::SetInt(KaleoTool::kCharacterLv, std::min(runners, KaleoTool::kMaxCharacterLv));
+    }
+
+    // The runners beyond the stored level's, added in the next frame; returns its time.
+    double GrowTo(int runners) {
+        Player_increas_dec* crowd = FindCrowd();
+        const int missing = crowd ? runners - crowd->crowdCount() : 0;
+        if (missing > 0)
+            engine_->dispatcher().Enqueue([missing] {
+                for (int i = 0; i < missing; ++i)
+                    EventManager::Instance().DispatchClientEvent(ClientEventType::AddPeople, {});
+            });
+        return Time();
     }
 
     double Time() {
@@ -180,6 +197,7 @@ private:
         // doubles them to about N.
         const int start = std::max(2, f.n * 3 / 5);
         Load(2, start);
+        GrowTo(start);
         Time();
         if (!UiSystem::ClickByPath("StartGame_Bt"))
             std::fprintf(stderr, "level_bench: no start button; the run is not started\n");

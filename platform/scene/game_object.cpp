@@ -1,5 +1,7 @@
 #include "platform/scene/game_object.h"
 
+#include <unordered_set>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/guarded_call.h"
 #include "platform/log/log.h"
@@ -8,6 +10,11 @@
 namespace crowdrun {
 
 GameObject::GameObject() { transform_.gameObject_ = this; }
+
+const std::string& GameObject::InternTag(std::string tag) {
+    static std::unordered_set<std::string> tags;
+    return *tags.insert(std::move(tag)).first;
+}
 
 GameObject::~GameObject() = default;
 

@@ -23,9 +23,9 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
-    const std::string& tag() const { return tag_; }
-    void SetTag(std::string t) { tag_ = std::move(t); }
-    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    const std::string& tag() const { return *tag_; }
+    void SetTag(std::string t) { tag_ = &InternTag(std::move(t)); }
+    bool CompareTag(std::string_view t) const { return *tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int l) { layer_ = l; }
 
@@ -95,7 +95,9 @@ private:
     GameObject();
 
     std::string name_;
-    std::string tag_ = "Untagged";
+    // Tags are few and shared by many objects (every runner is "man"): one copy of each.
+    static const std::string& InternTag(std::string tag);
+    const std::string* tag_ = &InternTag("Untagged");
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroying_ = false;
