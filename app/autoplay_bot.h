@@ -48,6 +48,8 @@ private:
     bool WaitForLevel();
     bool PlayLevel(LevelResult& out);
     bool LeaveLevel(bool won);
+    // While a full-screen ad covers the game: deals with it for one frame and returns true.
+    bool SitOutFullScreenAd();
     void Frame();
 
     Engine& engine_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/baked_glyphs.h"
 #include "app/game_registration.h"
 #include "app/headless_runner.h"
 #include "app/startup_probe.h"
@@ -162,6 +163,7 @@ int RunGame(const AppOptions& o) {
         d.width = o.width;
         d.height = o.height;
         d.assetsRoot = AssetRegistry::AssetsRoot();
+        d.textCodepoints = BakedGameCodepoints();
         d.screenshotPath = o.screenshot;
         d.hidden = !o.screenshot.empty();
         d.audio = o.screenshot.empty();

@@ -43,9 +43,11 @@ int LevelFallback::NextCandidate(int failed) const {
 }
 
 void LevelFallback::OnLoadFailed(int buildIndex, const std::string& reason) {
-    if (failure_.empty()) failure_ = reason;
+    const bool first = failure_.empty();
+    if (first) failure_ = reason;
     failed_.insert(buildIndex);
     if (mode_ == Mode::Stop) {
+        if (!first) return;  // the run is ending already
         Log::Error("level flow: " + Describe(buildIndex) + " cannot be loaded; the run ends");
         engine_.Quit();
         return;

@@ -1,6 +1,7 @@
 #include "gameplay/finish_line.h"
 
 #include "gameplay/csmera_follow.h"
+#include "gameplay/effects/run_feedback.h"
 #include "gameplay/player_increas_dec.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -28,6 +29,7 @@ void finishLine::OnTriggerEnter(Collider& other) {
     } else {
         Log::Error("finishLine: no coin template set");
     }
+    RunFeedback::RunnerFinished(runner.transform().position(), CoinCountt - 1);
     // The runner stays in the crowd list, so the list still counts it as finished.
     Destroy(&runner);
     if (!check) {

@@ -10,6 +10,7 @@
 #include "core/kaleo_tool.h"
 #include "core/stored_values.h"
 #include "gameplay/crowd_drag.h"
+#include "gameplay/effects/run_feedback.h"
 #include "gameplay/m_calculation.h"
 #include "gameplay/movement.h"
 #include "gameplay/skin_manager.h"
@@ -174,7 +175,9 @@ void Player_increas_dec::lossScreneOn() {
     Log::Info("弹出失败面板");
     EndLostRun();
     if (lossScrene) {
+        const bool shown = lossScrene->activeSelf();
         lossScrene->SetActive(true);
+        if (!shown) RunFeedback::LevelLost();
     } else {
         Log::Error("Player_increas_dec: no loss panel (lossScrene) set");
     }
@@ -237,6 +240,13 @@ void Player_increas_dec::OnTriggerExit(Collider& other) {
         return;
     }
     updateText();
+    const TextMesh* label =
+        gate.transform().childCount() > 0
+            ? gate.transform().GetChild(0)->gameObject().GetComponent<TextMesh>()
+            : nullptr;
+    RunFeedback::GatePassed({gate.transform().position(), &transform(), calc->effect(),
+                             label ? std::string_view(label->text()) : std::string_view(), n,
+                             crowdCount()});
 }
 
 void Player_increas_dec::RemoveElements(GameObject* item) {
@@ -244,12 +254,14 @@ void Player_increas_dec::RemoveElements(GameObject* item) {
     for (size_t i = 0; i < allInstObj.size(); ++i) {
         GameObject* runner = allInstObj[i].Get();
         if (!runner || runner != item) continue;
+        const Vec3 where = runner->transform().position();
         if (splashImage) {
-            Instantiate(*splashImage, runner->transform().position(), Quat::Euler(90, 0, 0));
+            Instantiate(*splashImage, where, Quat::Euler(90, 0, 0));
         } else {
             Log::Warning("Player_increas_dec: no splash effect (splashImage) set");
         }
         Destroy(runner);
+        RunFeedback::RunnerKnockedOut(where);
         // As the crowd has always done it: the walk goes on at the next index.
         allInstObj.erase(allInstObj.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -326,6 +338,7 @@ void Player_increas_dec::openWinPanel() {
     } else {
         Log::Error("Player_increas_dec: no win panel (winPanel) set");
     }
+    RunFeedback::LevelWon();
     int32_t reward =
         SaturatedSum(crowdCount(), KaleoTool::GetCoinCountByLv(KaleoTool::GetCoinLv()));
     SetWinPanelCoins(reward);

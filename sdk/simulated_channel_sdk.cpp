@@ -5,6 +5,10 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "sdk/full_screen_ad.h"
 #include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_interface_android.h"
 
@@ -20,6 +24,28 @@ bool IsFlagMethod(const std::string& name) {
     for (const char* m : kFlagMethods)
         if (name == m) return true;
     return false;
+}
+
+// What the channel's ad looks like while it plays: the whole screen, over every panel.
+GameObject* MakeAdScreen(const char* title) {
+    GameObject* root = GameObject::Create("SimulatedChannelAd");
+    root->AddComponent<RectTransform>()->StretchToParent();
+    root->AddComponent<Canvas>()->SetSortingOrder(95);
+    CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
+    scaler->SetReferenceResolution({720, 1280});
+    scaler->SetMatchWidthOrHeight(0.5f);
+    Image* backdrop = root->AddComponent<Image>();
+    backdrop->SetColor({0.05f, 0.06f, 0.08f, 1});
+    GameObject* label = GameObject::Create("Title", &root->transform());
+    label->AddComponent<RectTransform>()->StretchToParent();
+    Text* text = label->AddComponent<Text>();
+    text->SetText(std::string(title) + "\n渠道广告");
+    text->SetFontSize(48);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    text->SetColor(Color::White());
+    text->SetRaycastTarget(false);
+    SceneManager::DontDestroyOnLoad(*root);
+    return root;
 }
 
 std::string MessageText(int32_t type, const std::string& msg) {
@@ -96,10 +122,18 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
         case SendAndroid::Login:
             Reply(script_.login, "login", loginSucceeds ? 2 : 3, "", loginDelaySeconds);
             break;
+        case SendAndroid::ShowSplash:
+            CoverScreen(&splashCover_, "开屏广告", splashSeconds);
+            break;
+        case SendAndroid::ShowInterVideo:
+            CoverScreen(&intersCover_, "插屏广告", intersSeconds);
+            break;
         case SendAndroid::ShowRewardedVideo: {
+            CoverScreen(&videoCover_, "▶ 激励视频播放中", videoSeconds);
             const bool scripted = script_.video && script_.video->answer;
             Reply(script_.video, "video", 7,
-                  scripted ? *script_.video->answer : videoWatched ? "1" : "0", videoSeconds);
+                  scripted ? *script_.video->answer : videoWatched ? "1" : "0",
+                  videoSeconds + answerLagSeconds);
             break;
         }
         case SendAndroid::setGameArchive: {
@@ -126,10 +160,13 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
 }
 
 void SimulatedChannelSdk::Answer(int32_t type, const std::string& msg, double afterSeconds) {
-    if (afterSeconds > 0)
-        bridge_.SendToGameAfterSeconds(MessageText(type, msg), afterSeconds);
-    else
-        bridge_.SendToGame(MessageText(type, msg));
+    Send(MessageText(type, msg), afterSeconds);
+}
+
+void SimulatedChannelSdk::CoverScreen(const void* key, const char* title, double seconds) {
+    if (!coverScreen || !Engine::TryCurrent() || seconds <= 0) return;
+    FullScreenAd::Uncover(key);  // a second request of a kind starts its ad again
+    FullScreenAd::CoverFor(key, seconds, MakeAdScreen(title));
 }
 
 void SimulatedChannelSdk::Reply(const std::optional<SdkReply>& scripted, const char* kind,

@@ -41,8 +41,8 @@ bool DesktopSession::Open(const DesktopOptions& options) {
     // No ImGui context exists meanwhile, so nothing else touches ImGui's allocator.
     constexpr float kGuessedPixelRatio = 1;
     fontAtlas_ = std::make_unique<ImFontAtlas>();
-    std::thread fontWorker([this, root, &fontsBuilt = fontsBuilt_] {
-        fontsBuilt = fonts_.Build(*fontAtlas_, GameTextCodepoints(root), kGuessedPixelRatio);
+    std::thread fontWorker([this, root, baked = options.textCodepoints, &fontsBuilt = fontsBuilt_] {
+        fontsBuilt = fonts_.Build(*fontAtlas_, GameTextCodepoints(root, baked), kGuessedPixelRatio);
     });
     struct Join {
         std::thread& t;
@@ -71,7 +71,8 @@ bool DesktopSession::Open(const DesktopOptions& options) {
 
     fontWorker.join();
     if (window_.pixelRatio() != kGuessedPixelRatio)
-        fontsBuilt_ = fonts_.Build(*fontAtlas_, GameTextCodepoints(root), window_.pixelRatio());
+        fontsBuilt_ = fonts_.Build(*fontAtlas_, GameTextCodepoints(root, options.textCodepoints),
+                                   window_.pixelRatio());
     imgui_ = ImGui::CreateContext(fontAtlas_.get());
     ImGui::SetCurrentContext(imgui_);
     ImGuiIO& io = ImGui::GetIO();
@@ -187,9 +188,11 @@ void DesktopSession::SetPaused(bool paused) {
     if (!paused) resumed_ = true;
     engine_.SetApplicationPaused(paused);
     // No frames run while away, so the mixer is held here; coming back restores whatever the
-    // game's own pause (AudioListener::pause) says.
-    if (audioOpen_)
-        engine_.System<AudioSystem>().backend().PauseAll(paused || AudioListener::pause);
+    // game says (the player's switch, a full-screen ad still covering the game).
+    if (audioOpen_) {
+        AudioSystem& audio = engine_.System<AudioSystem>();
+        audio.backend().PauseAll(paused || audio.outputPaused());
+    }
 }
 
 bool DesktopSession::PumpEvents() {
@@ -277,6 +280,7 @@ bool DesktopSession::Frame(float dt, bool timed) {
         SDL_Delay(50);
         return true;
     }
+    const uint64_t scene = engine_.activeScene().id();
     if (!timed || resumed_ || dynamic_cast<ManualClock*>(&engine_.clock())) {
         engine_.RunFrame(dt);
     } else {
@@ -284,11 +288,19 @@ bool DesktopSession::Frame(float dt, bool timed) {
     }
     resumed_ = false;
     if (!open_) return false;  // a handler closed the session
-    stats_.scene = renderer_->lastStats();
-    UpdateTextInput();
-    DrawUi(dt);
-    renderer_->Present(pixelW_, pixelH_);
-    window_.Swap();
+    if (engine_.activeScene().id() != scene) {
+        // A scene that came in at the end of this frame has not run its start hooks yet
+        // (panels that hide themselves, texts they rewrite): the screen keeps the last frame
+        // until they have, first thing in the next one.
+        elements_.clear();
+        ++heldFrames_;
+    } else {
+        stats_.scene = renderer_->lastStats();
+        UpdateTextInput();
+        DrawUi(dt);
+        renderer_->Present(pixelW_, pixelH_);
+        window_.Swap();
+    }
     if (timed) {
         // Drivers without a real vsync (Xvfb, off-screen) would spin: hold 60 frames a second.
         const double took = NowSeconds() - start;

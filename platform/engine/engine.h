@@ -1,5 +1,7 @@
 #pragma once
-// The engine: owns the scene objects, runs the frame loop, keeps the clocks.
+// The engine: owns the scene objects, runs the frame loop, keeps the clocks. Routines and
+// delayed calls are the scheduler's (platform/time/scheduler.h), scene switching the scene
+// loader's (platform/scene/scene_loader.h); the engine runs them at their stages.
 //
 // [SECTION] Frame order. One call of RunFrame(dt) does, in this order:
 //   1. messages      main-thread dispatcher actions, then texts queued for named objects
@@ -23,8 +25,9 @@
 #include "platform/scene/component_index.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/time/dispatcher.h"
-#include "platform/time/routine.h"
+#include "platform/time/scheduler.h"
 #include "platform/time/time.h"
 
 namespace crowdrun {
@@ -81,8 +84,6 @@ public:
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    void AddSystem(EngineSystem* system);
-    void RemoveSystem(EngineSystem* system);
     // The engine's own instance of a system type, made on first use and stepped by the
     // frame loop; it outlives every object, so OnDestroy hooks may still reach it.
     template <class T>
@@ -118,7 +119,6 @@ public:
     // Active object by name, or by path "Canvas/WinPanel" ("/Canvas/WinPanel" from a root).
     GameObject* Find(std::string_view nameOrPath) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-    GameObject* FindWithTag(std::string_view tag) const;
     // Every object in the loaded scenes, depth-first in hierarchy order.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const;
     template <class T>
@@ -136,24 +136,16 @@ public:
     // [SECTION] Scenes.
     Scene& activeScene() { return *activeScene_; }
     Scene& persistentScene() { return *persistentScene_; }
-    void RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> async);
+    // Moves a root object into the persistent scene, which every load keeps.
     void MarkPersistent(GameObject& obj);
+    SceneLoader& sceneLoader() { return loader_; }
     // Loads the scene now, outside the frame loop (start-up).
-    bool LoadSceneNow(int buildIndex);
-    // Called for each requested load that cannot be done (an index outside the build list, a
-    // scene that fails to build), after its error line, with the index and that line. It may
-    // request another load. LoadSceneNow reports through its result instead.
-    using LoadFailureHandler = std::function<void(int buildIndex, const std::string& reason)>;
-    void SetLoadFailureHandler(LoadFailureHandler handler) { loadFailure_ = std::move(handler); }
+    bool LoadSceneNow(int buildIndex) { return loader_.LoadNow(buildIndex); }
+    // See SceneLoader::SetFailureHandler.
+    void SetLoadFailureHandler(SceneLoader::FailureHandler handler) { loader_.SetFailureHandler(std::move(handler)); }
 
-    // [SECTION] Routines and delayed calls.
-    RoutineHandle StartRoutine(Behaviour* owner, IRoutine* routine, std::unique_ptr<IRoutine> owned);
-    void StopRoutine(const RoutineHandle& handle);
-    void StopRoutinesOf(Behaviour* owner);
-    void ScheduleInvoke(Behaviour* owner, const MethodEntry* method, float delay, float repeat);
-    void CancelInvokes(const Behaviour* owner, std::string_view method);  // empty: all
-    bool HasInvoke(const Behaviour* owner, std::string_view method) const;
-    size_t RoutineCount() const;
+    // Routines and delayed calls.
+    Scheduler& scheduler() { return scheduler_; }
 
     MainThreadDispatcher& dispatcher() { return dispatcher_; }
     ExternalMessageQueue& externalMessages() { return external_; }
@@ -163,31 +155,16 @@ private:
     friend class Component;
     friend class Behaviour;
     friend class Transform;
-    friend class SceneLifecycle;
     friend class ConstructionScope;
-    friend class SceneManager;
+    friend class SceneLoader;
     friend class PrefabBuilder;  // builds prefab templates outside every scene and batch
 
-    struct RoutineRecord;
-    struct InvokeRecord {
-        Ref<Component> owner;
-        const MethodEntry* method;
-        double due;
-        float repeat;
-        uint64_t order;
-    };
     struct TimedDestroy {
         RefBase target;
         bool isObject;
         double due;
     };
-    struct PendingLoad {
-        int buildIndex;
-        std::shared_ptr<AsyncOperation> async;
-        int stage = 0;
-        std::unique_ptr<Scene> building;
-        std::vector<GameObject*> built;
-    };
+    void AddSystem(EngineSystem* system);
 
     // Lifecycle plumbing (engine.cpp / lifecycle.cpp).
     void Refresh(Component& c);
@@ -200,8 +177,8 @@ private:
     void DestroyComponentNow(Component& c);
     void FreeTree(GameObject& root);
     void FinishDetached(std::vector<Ref<GameObject>>& batch);
-    void RegisterObject(GameObject* obj);
     void UnregisterObject(GameObject* obj);
+    // Copies a tree, recording each original object and component with its copy (clone.cpp).
     GameObject* CloneTree(const GameObject& original, Transform* parent,
                           std::vector<std::pair<Object*, Object*>>& map);
 
@@ -209,14 +186,8 @@ private:
     void StageFixed(float scaledDt);
     void StageStarts();
     void StageUpdates();
-    void StageRoutines();
     void StageLateUpdates();
     void StageDestruction();
-    void StageSceneSwitch();
-    bool BuildScene(int buildIndex, Scene& into, std::vector<GameObject*>& built);
-    void AbandonPendingLoad();
-    void SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*>& built);
-    void StepRoutine(RoutineRecord& r);
 
     EngineConfig config_;
     std::shared_ptr<Clock> clock_;
@@ -242,12 +213,8 @@ private:
     std::vector<Ref<GameObject>>* detachBatch_ = nullptr;  // while a batch of them goes
     std::vector<TimedDestroy> timedDestroys_;
 
-    std::vector<std::shared_ptr<RoutineRecord>> routines_;
-    std::vector<InvokeRecord> invokes_;
-    uint64_t invokeOrder_ = 0;
-    std::unique_ptr<PendingLoad> pendingLoad_;
-    LoadFailureHandler loadFailure_;
-    std::string lastLoadError_;  // the line of the last scene that failed to build
+    Scheduler scheduler_{time_};
+    SceneLoader loader_{*this};
 
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;

@@ -92,7 +92,7 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
-    friend class SceneLifecycle;
+    friend class Scheduler;  // routine counts
     friend class ComponentIndex;
 
     bool enabled_ = true;

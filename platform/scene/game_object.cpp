@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/guarded_call.h"
+#include "platform/scene/guarded_call.h"
 #include "platform/log/log.h"
 #include "platform/scene/component_index.h"
 

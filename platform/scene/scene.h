@@ -44,6 +44,7 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneLoader;
     friend class GameObject;
     friend class Transform;
     static uint64_t NextId() {
@@ -66,7 +67,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    friend class Engine;
+    friend class SceneLoader;
     float progress_ = 0;
     bool done_ = false;
     bool failed_ = false;

@@ -23,6 +23,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/json_text.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/scene_file_builder.h"
 
@@ -33,23 +34,6 @@ using nlohmann::json;
 namespace scene_file_detail {
 
 // [SECTION] Files and parsing
-
-bool ParseJson(std::string_view text, const std::string& label, json& out, std::string& error) {
-    try {
-        out = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
-                          /*ignore_comments=*/true);
-        return true;
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
-        if (what.rfind("[json.exception", 0) == 0) {
-            size_t end = what.find("] ");
-            if (end != std::string::npos) what = what.substr(end + 2);
-        }
-        error = label + ": malformed JSON: " + what;
-        return false;
-    }
-}
 
 bool IsSafeAssetPath(std::string_view path) {
     if (path.empty() || path.front() == '/') return false;
@@ -770,7 +754,7 @@ bool BuildSceneFromJson(std::string_view text, const std::string& label, std::st
         return false;
     }
     json doc;
-    if (!ParseJson(text, label, doc, error)) return false;
+    if (!ParseJsonText(text, label, doc, error)) return false;
     if (!doc.is_object()) {
         error = label + ": expected an object with \"objects\", " + Got(doc);
         return false;
@@ -824,7 +808,7 @@ bool ReadBuildList(const std::string& buildListPath, std::vector<SceneEntry>& ou
         return false;
     }
     json doc;
-    if (!ParseJson(text, buildListPath, doc, error)) return false;
+    if (!ParseJsonText(text, buildListPath, doc, error)) return false;
     const json* scenes = doc.is_object() ? Member(doc, "scenes") : nullptr;
     if (!scenes || !scenes->is_array() || doc.size() != 1) {
         error = buildListPath + ": expected {\"scenes\": [{\"name\": ..., \"path\": ...}, ...]}";

@@ -27,6 +27,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui_system.h"
+#include "sdk/full_screen_ad.h"
 #include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_interface_default.h"
 #include "sdk/sdk_setup.h"
@@ -75,12 +76,24 @@ protected:
         }
     }
 
-    // A fresh launch: the start scene, then its flow on to the first level.
+    // A fresh launch: the start scene, then its flow on to the first level (after the
+    // splash, where the channel shows one).
     void Launch() {
         ASSERT_TRUE(engine.LoadSceneNow(0));
-        for (int i = 0; i < 10 && ActiveIndex() != 1; ++i) engine.RunFrame(kFrame);
+        for (int i = 0; i < 10 * 60 && ActiveIndex() != 1; ++i) engine.RunFrame(kFrame);
         ASSERT_EQ(ActiveIndex(), 1) << "the start-up flow moves on to the first level";
         engine.RunFrame(kFrame);
+    }
+    // Runs frames while a full-screen ad covers the game, closing a placeholder the way a
+    // player does and waiting out the simulated channel's own ads. The frames it ran.
+    int WaitOutAds() {
+        int frames = 0;
+        for (; frames < 60 * 60 && FullScreenAd::Covered(); ++frames) {
+            if (engine.Find("Panel/AD/Close")) UiSystem::ClickByPath("Panel/AD/Close");
+            engine.RunFrame(kFrame);
+        }
+        EXPECT_FALSE(FullScreenAd::Covered()) << "an ad that never ends";
+        return frames;
     }
     // Loads the level at `index` the way the game does, and runs its first frame.
     void EnterLevel(int index) {
@@ -88,6 +101,24 @@ protected:
         engine.RunFrame(kFrame);
         ASSERT_EQ(ActiveIndex(), index);
         engine.RunFrame(kFrame);
+    }
+
+    // Runs frames until the game clock reads `seconds`, waiting out the ads on the way.
+    void RunUntilGameTime(float seconds) {
+        for (int i = 0; i < 60 * 60 && Time::time() < seconds; ++i) {
+            if (FullScreenAd::Covered())
+                WaitOutAds();
+            else
+                engine.RunFrame(kFrame);
+        }
+    }
+
+    // The warnings and errors logged so far, one a line, for failure messages.
+    std::string Warnings() const {
+        std::string out;
+        for (const LogLine& l : log.Lines())
+            if (l.level != LogLevel::Info) out += l.text + "\n";
+        return out;
     }
 
     static int ActiveIndex() { return SceneManager::GetActiveScene().buildIndex(); }
@@ -112,8 +143,10 @@ protected:
     // Presses start and plays the level the way the bot steers, until the win or the loss
     // panel shows. True for a win.
     bool PlayToEnd() {
+        WaitOutAds();
         if (!UiSystem::ClickByPath("StartGame_Bt")) return false;
         for (int frame = 0; frame < 120 * 60; ++frame) {
+            if (FullScreenAd::Covered()) WaitOutAds();
             Player_increas_dec* crowd = FindCrowd();
             auto limits = FindCrowdLimits();
             if (crowd && limits) {

@@ -1,11 +1,12 @@
-// Rewarded-video answers that come late, on the Android path against the simulated channel
-// SDK: an answer that arrives after the screen that asked for it has closed, or after its
-// level is gone, pays nothing and loads nothing.
+// Rewarded-video answers that come late, on the Android path against a simulated channel SDK
+// whose answer arrives three seconds after its video closed: an answer that finds the screen
+// that asked for it closed, or its level gone, pays nothing and loads nothing.
 #include <gtest/gtest.h>
 
 #include "meta/reward_chest.h"
 #include "sdk/simulated_channel_sdk.h"
 #include "tests/app/game_scenario.h"
+#include "tests/support/event_log.h"
 
 namespace crowdrun {
 namespace {
@@ -13,6 +14,11 @@ namespace {
 class LateRewardScenario : public GameScenario {
 protected:
     LateRewardScenario() : GameScenario(ScenarioSdk::Simulated) {}
+    void SetUp() override {
+        GameScenario::SetUp();
+        SimulatedChannelSdk::Current()->answerLagSeconds = kLag;
+    }
+    static constexpr double kLag = 3;
 
     // Won level 3 and its next button taken: the reward chest is open.
     void OpenTheChestOfLevelThree() {
@@ -25,28 +31,30 @@ protected:
         engine.RunFrame(kFrame);
         chest = engine.FindObjectOfType<UiCanvas_RewardChest>(true);
         ASSERT_TRUE(chest && chest->gameObject().activeSelf());
+        engine.Advance(1.0f, kFrame);
+        WaitOutAds();  // the chest's interstitial
     }
 
     UiCanvas_RewardChest* chest = nullptr;
 };
 
-TEST_F(LateRewardScenario, AChestClosedWhileItsVideoPlaysNeitherPaysNorLoadsAgain) {
+TEST_F(LateRewardScenario, AChestClosedBeforeItsVideoIsAnsweredNeitherPaysNorLoadsAgain) {
     OpenTheChestOfLevelThree();
-    engine.RunFrame(kFrame);
     for (int i = 0; i < 3; ++i)
         Click("UiCanvas_RewardChest/Panel/Chest" + std::to_string(i) + "/Box");
-    engine.Advance(3.2f, kFrame);
+    engine.Advance(2.3f, kFrame);
     ASSERT_GT(chest->TotalCoins, 0);
     const int coins = KaleoTool::GetCoin();
 
-    Click("UiCanvas_RewardChest/Panel/Claim");  // the video "plays" for 2 s
-    engine.Advance(0.5f, kFrame);
-    Click("UiCanvas_RewardChest/Panel/Close");  // given up before it ends
+    Click("UiCanvas_RewardChest/Panel/Claim");
+    EXPECT_GT(WaitOutAds(), 0) << "the video covers the game while it plays";
+    ASSERT_TRUE(Visible("UiCanvas_RewardChest/Panel/Close"));
+    Click("UiCanvas_RewardChest/Panel/Close");  // given up: no answer has come
     engine.RunFrames(2, kFrame);
     ASSERT_EQ(ActiveIndex(), 4);
     const uint64_t level = SceneManager::GetActiveScene().id();
 
-    engine.Advance(2.5f, kFrame);  // the answer "1" arrives now
+    engine.Advance(static_cast<float>(kLag), kFrame);  // the answer "1" arrives now
     EXPECT_EQ(KaleoTool::GetCoin(), coins) << "a closed chest pays nothing";
     EXPECT_EQ(SceneManager::GetActiveScene().id(), level) << "the level is not loaded again";
     EXPECT_FALSE(chest->gameObject().activeSelf());
@@ -55,15 +63,17 @@ TEST_F(LateRewardScenario, AChestClosedWhileItsVideoPlaysNeitherPaysNorLoadsAgai
 
 TEST_F(LateRewardScenario, AnUpgradeVideoAnsweredAfterTheRunStartedUpgradesNothing) {
     Launch();
+    WaitOutAds();
     ASSERT_EQ(KaleoTool::GetCharacterLv(), 1);
     Click("UiCanvas_GameUI/Upgrades/Character");  // on its video face after a fresh install
-    engine.Advance(0.5f, kFrame);
+    WaitOutAds();
     Click("StartGame_Bt");  // the menu closes before the answer
-    const int crowd = FindCrowd()->crowdCount();
+    EventLog events({ClientEventType::AddPeople});
 
-    engine.Advance(2.0f, kFrame);
+    engine.Advance(static_cast<float>(kLag), kFrame);
     EXPECT_EQ(KaleoTool::GetCharacterLv(), 1);
-    EXPECT_EQ(FindCrowd()->crowdCount(), crowd) << "no runner joins the run from a late answer";
+    EXPECT_EQ(events.Count(ClientEventType::AddPeople), 0)
+        << "no runner joins the run from a late answer";
 }
 
 }  // namespace

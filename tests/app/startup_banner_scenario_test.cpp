@@ -28,9 +28,10 @@ TEST_F(StartupBannerScenario, WithoutAStartTheBannerComesFiveSecondsAfterLaunch)
     Launch();
     ASSERT_GE(BannerRequests(), 1) << "the level asks for its own banner when it starts";
     SimulatedChannelSdk::Current()->ClearRecord();
-    engine.Advance(4.5f, kFrame);
+    // Five seconds of the game's clock: the splash and the level's interstitial stop it.
+    RunUntilGameTime(4.8f);
     EXPECT_EQ(BannerRequests(), 0);
-    engine.Advance(1.5f, kFrame);
+    RunUntilGameTime(5.3f);
     EXPECT_EQ(BannerRequests(), 1);
     EXPECT_EQ(events.Count(ClientEventType::StopShowBanner), 0);
 }
@@ -39,10 +40,11 @@ TEST_F(StartupBannerScenario, StartingALevelFromTheMenuEarlyStopsTheStartUpBanne
     EventLog events({ClientEventType::StopShowBanner});
     Launch();
     SimulatedChannelSdk::Current()->ClearRecord();
-    engine.Advance(1.0f, kFrame);
+    WaitOutAds();
+    ASSERT_LT(Time::time(), 4.0f);
     Click("StartGame_Bt");
     EXPECT_EQ(events.Count(ClientEventType::StopShowBanner), 1);
-    engine.Advance(6.0f, kFrame);
+    RunUntilGameTime(6.0f);
     EXPECT_EQ(BannerRequests(), 0) << "no start-up banner once a level is under way";
 }
 

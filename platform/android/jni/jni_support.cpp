@@ -1,5 +1,7 @@
 #include "platform/android/jni/jni_support.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <vector>
 
@@ -10,14 +12,18 @@ namespace {
 
 std::atomic<JavaVM*> g_vm{nullptr};
 
-// Detaches, when its thread ends, a thread that CurrentEnv attached.
-struct ThreadAttachment {
-    JavaVM* vm = nullptr;
-    ~ThreadAttachment() {
-        if (vm) vm->DetachCurrentThread();
-    }
-};
-thread_local ThreadAttachment t_attachment;
+// Detaches, when its thread ends, a thread that CurrentEnv attached. A pthread key rather
+// than a thread_local object: its destructor runs late enough for JNI and adds no TLS block.
+pthread_key_t g_attachedKey;
+pthread_once_t g_attachedKeyOnce = PTHREAD_ONCE_INIT;
+
+void DetachAtThreadEnd(void* vm) {
+    static_cast<JavaVM*>(vm)->DetachCurrentThread();
+}
+
+void MakeAttachedKey() {
+    pthread_key_create(&g_attachedKey, &DetachAtThreadEnd);
+}
 
 #ifdef __ANDROID__
 using AttachEnvOut = JNIEnv**;
@@ -90,7 +96,8 @@ JNIEnv* CurrentEnv() {
     JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("crowdrun-native"), nullptr};
     if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<AttachEnvOut>(&env), &args) != JNI_OK)
         throw BridgeError("cannot attach this thread to the Java VM");
-    t_attachment.vm = vm;
+    pthread_once(&g_attachedKeyOnce, &MakeAttachedKey);
+    pthread_setspecific(g_attachedKey, vm);
     return env;
 }
 
