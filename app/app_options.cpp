@@ -27,7 +27,10 @@ const char* AppUsage() {
            "  --sdk-script FILE  answers of the simulated channel SDK (needs --sdk simulated; README)\n"
            "  --no-steer         the autoplay bot runs straight, never steering\n"
            "  --check-levels     report every level of the build list, with the bot's win rate over\n"
-           "                     --seeds seeds (default 5); exit code 1 if a level has a problem\n";
+           "                     --seeds seeds (default 5); exit code 1 if a level has a problem\n"
+
+           "  --exit-when-interactive  in a window: quit after the first frame in which the main\n"
+           "                     menu's start button takes a tap, printing the time since start\n";
 }
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -58,6 +61,8 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             o.checkLevels = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--exit-when-interactive") {
+            o.exitWhenInteractive = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--levels" || a == "--frames" || a == "--seeds") {

@@ -50,6 +50,9 @@ struct AppOptions {
     std::string screenshot;
     // A scene of the build list to start in instead of the first one.
     std::string scene;
+    // In a window: quit after the first frame in which the main menu's start button would take
+    // a tap, and print how long the start took (the start-up benchmark).
+    bool exitWhenInteractive = false;
     // Window size in points, each side from kMinSide to kMaxSide.
     static constexpr int kMinSide = 64;
     static constexpr int kMaxSide = 8192;

@@ -53,13 +53,16 @@ public:
     // panel is left open. False if the run never ended.
     bool PlayLevel(LevelResult& out);
 
+    // One frame's finger: a horizontal drag that moves the crowd root towards `targetX`.
+    // The benchmarks steer with it between frames they time themselves.
+    void Steer(float targetX);
+    void ReleasePointer();
+
 private:
     bool WaitForLevel();
     void Shop(LevelResult& out);
     void ClaimExtras(LevelResult& out);
     bool LeaveLevel(bool won);
-    void Steer(float targetX);
-    void ReleasePointer();
     // While a full-screen ad covers the game: deals with it for one frame and returns true.
     bool SitOutFullScreenAd();
     void Frame();

@@ -9,6 +9,7 @@
 #include "app/baked_glyphs.h"
 #include "app/game_registration.h"
 #include "app/headless_runner.h"
+#include "app/startup_probe.h"
 #include "app/jni_android_side.h"
 #include "app/level_fallback.h"
 #include "app/level_checker.h"
@@ -169,6 +170,16 @@ int RunGame(const AppOptions& o) {
         d.hidden = !o.screenshot.empty();
         d.audio = o.screenshot.empty();
         d.frames = o.framesGiven ? o.frames : o.screenshot.empty() ? 0 : 60;
+        if (o.exitWhenInteractive) {
+            int frame = 0;
+            d.afterFrame = [&frame] {
+                ++frame;
+                if (!MainMenuInteractive()) return true;
+                std::printf("interactive: main menu after %.3f s (frame %d)\n", SecondsSinceStart(), frame);
+                std::fflush(stdout);
+                return false;
+            };
+        }
         return RunDesktop(engine, d);
     }
 #endif
