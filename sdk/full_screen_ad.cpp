@@ -33,7 +33,10 @@ void FullScreenAd::Add(const void* who, double until, GameObject* screen) {
     auto it = std::find_if(covers_.begin(), covers_.end(), [&](auto& c) { return c.who == who; });
     if (it != covers_.end()) {
         it->until = until;
-        if (screen) it->screen = screen;
+        if (screen && screen != it->screen.Get()) {
+            if (GameObject* old = it->screen.Get()) Destroy(old);
+            it->screen = screen;
+        }
         return;
     }
     covers_.push_back({who, until, Ref<GameObject>(screen), ++serial_});

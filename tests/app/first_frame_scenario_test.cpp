@@ -51,9 +51,10 @@ TEST_F(FirstFrameScenario, NoSceneIsDrawnBeforeItsStartHooksRan) {
         for (const UiElementView& e : session->drawnUi()) {
             ASSERT_FALSE(UnderFeedbackPanel(e.object))
                 << "frame " << frame << " drew " << e.object->transform().Path();
-            if (e.kind == UiElementKind::Text)
+            if (e.kind == UiElementKind::Text) {
                 ASSERT_EQ(std::string(e.text).find("\\n"), std::string::npos)
                     << "frame " << frame << " drew " << e.object->transform().Path();
+            }
         }
     }
     EXPECT_EQ(levelFrames, 5) << "the first level came up on screen";
