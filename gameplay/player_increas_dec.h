@@ -73,6 +73,7 @@ private:
     void ApplySkin(int index);
     void RemoveLast();
     void SetWinPanelCoins(int64_t amount);
+    void UpdateCoinTxt();
 
     Vec3 offset{};
     std::vector<Ref<GameObject>> allInstObj;

@@ -20,6 +20,7 @@
 #include "app/game_registration.h"
 #include "core/core_components.h"
 #include "core/event_manager.h"
+#include "core/kaleo_tool.h"
 #include "gameplay/csmera_follow.h"
 #include "gameplay/finish_line.h"
 #include "gameplay/gameplay_components.h"
@@ -44,6 +45,8 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text_mesh.h"
+#include "platform/ui/ui_system.h"
+#include "sdk/main_panel.h"
 #include "tests/support/temp_prefs.h"
 
 namespace crowdrun {
@@ -582,8 +585,46 @@ TEST_F(LevelCheckerTest, BuildListStartsWithTheStartSceneAndListsTheLevelsInOrde
     EXPECT_EQ(list[0].name, "Start");
     EXPECT_EQ(SceneManager::BuildIndexOf("1MainMenu"), 1);
     // Level k sits at index k, where the level flow loads it after k - 1 wins.
-    for (size_t k = 2; k < list.size(); ++k)
+    const size_t levels = static_cast<size_t>(SceneManager::numberedSceneCount());
+    ASSERT_GE(levels, 26u);
+    for (size_t k = 2; k < levels; ++k)
         EXPECT_EQ(list[k].name, std::to_string(k) + "Level") << "index " << k;
+}
+
+// The SDK demo scenes sit after the levels, reached by name only: the level flow never draws
+// them, and their buttons lead from one to the other.
+TEST_F(LevelCheckerTest, DemoScenesAreReachedByNameAndNeverAsALevel) {
+    const std::vector<SceneEntry>& list = SceneManager::BuildList();
+    const int levels = SceneManager::numberedSceneCount();
+    ASSERT_EQ(list.size(), static_cast<size_t>(levels) + 2);
+    for (const char* name : {"main", "ExampleAD"}) {
+        int index = SceneManager::BuildIndexOf(name);
+        EXPECT_GE(index, levels) << name;
+        EXPECT_TRUE(list[static_cast<size_t>(index)].byNameOnly) << name;
+    }
+    ASSERT_EQ(Joined(Load(0)), "");
+    ASSERT_EQ(Joined(Load(SceneManager::BuildIndexOf("main"))), "");
+    ASSERT_EQ(engine_->FindObjectsOfType<MainPanel>(true).size(), 1u);
+    CapturingLogSink log;
+    ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/GoToADPanel"));
+    for (int i = 0; i < 5; ++i) engine_->RunFrame(kFrame);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "ExampleAD");
+    ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/ShowInters"));
+    ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/BackMainPanel"));
+    engine_->RunFrame(kFrame);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "main");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+    // After twenty wins the next level is drawn at random, from the levels alone.
+    Prefs::SetInt(KaleoTool::kLvlCount, 25);
+    ASSERT_EQ(Joined(Load(1)), "");
+    for (int draw = 0; draw < 200; ++draw) {
+        FindCrowd()->loadRandScene();
+        engine_->RunFrame(kFrame);
+        const int at = SceneManager::GetActiveScene().buildIndex();
+        ASSERT_GE(at, 1);
+        ASSERT_LT(at, levels) << "draw " << draw;
+    }
 }
 
 TEST_F(LevelCheckerTest, StartSceneKeepsSevenDistinctSkinsForEveryLevel) {
@@ -606,7 +647,7 @@ TEST_F(LevelCheckerTest, StartSceneKeepsSevenDistinctSkinsForEveryLevel) {
 TEST_F(LevelCheckerTest, EveryLevelLoadsCleanlyAndHoldsWhatTheGameReliesOn) {
     ASSERT_EQ(Joined(Load(0)), "");
     float lastLength = 0;
-    for (int index = 1; index < SceneManager::sceneCountInBuildSettings(); ++index) {
+    for (int index = 1; index < SceneManager::numberedSceneCount(); ++index) {
         const std::string name = SceneManager::BuildList()[index].name;
         SCOPED_TRACE(name);
         std::vector<std::string> errors = Load(index);
@@ -675,7 +716,7 @@ TEST_F(LevelCheckerTest, InspectorNamesEveryFaultOfABrokenLevel) {
 
 TEST_F(LevelCheckerTest, AGoodPlayerWinsEveryLevelFromOneRunner) {
     ASSERT_EQ(Joined(Load(0)), "");
-    for (int index = 1; index < SceneManager::sceneCountInBuildSettings(); ++index) {
+    for (int index = 1; index < SceneManager::numberedSceneCount(); ++index) {
         const std::string name = SceneManager::BuildList()[index].name;
         SCOPED_TRACE(name);
         ASSERT_EQ(Joined(Load(index)), "");
