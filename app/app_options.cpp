@@ -16,8 +16,14 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* AppUsage() {
     return "usage: crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]\n"
-           "                [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]\n"
-           "                [--screenshot FILE.png] [--scene NAME] [--size WxH]\n";
+           "                [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]\n"
+           "                [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]\n"
+           "                [--log-level debug|info|warning|error] [--log-file PATH]\n"
+           "  --size WxH         window size, each side from 64 to 8192 (default 540x960)\n"
+           "  --screenshot FILE  run --frames frames (60 unless given), write the screen, quit\n"
+           "  --log-level L      lowest level shown and written (default info; warning with --autoplay)\n"
+           "  --log-file PATH    also append the log to PATH\n"
+           "  --sdk-script FILE  answers of the simulated channel SDK (needs --sdk simulated; README)\n";
 }
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -67,8 +73,9 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             if (!value(v)) return false;
             if (v == "default") o.sdk = SdkMode::Default;
             else if (v == "simulated") o.sdk = SdkMode::Simulated;
+            else if (v == "jni") o.sdk = SdkMode::Jni;
             else {
-                error = "--sdk is default or simulated, got \"" + v + "\"";
+                error = "--sdk is default, simulated or jni, got \"" + v + "\"";
                 return false;
             }
         } else if (a == "--data-dir") {
@@ -89,16 +96,33 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             const size_t x = v.find('x');
             int w = 0, h = 0;
             if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
-                w < 64 || h < 64 || w > 8192 || h > 8192) {
+                w < AppOptions::kMinSide || h < AppOptions::kMinSide || w > AppOptions::kMaxSide ||
+                h > AppOptions::kMaxSide) {
                 error = "--size needs WIDTHxHEIGHT between 64 and 8192, got \"" + v + "\"";
                 return false;
             }
             o.width = w;
             o.height = h;
+        } else if (a == "--log-level") {
+            if (!value(v)) return false;
+            LogLevel level;
+            if (!ParseLogLevel(v, level)) {
+                error = "--log-level is debug, info, warning or error, got \"" + v + "\"";
+                return false;
+            }
+            o.logLevel = level;
+        } else if (a == "--log-file") {
+            if (!value(o.logFile)) return false;
+        } else if (a == "--sdk-script") {
+            if (!value(o.sdkScript)) return false;
         } else {
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (!o.sdkScript.empty() && o.sdk != SdkMode::Simulated) {
+        error = "--sdk-script scripts the simulated channel SDK: add --sdk simulated";
+        return false;
     }
     return true;
 }

@@ -2,9 +2,13 @@
 // The crowdrun command line.
 //
 //   crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]
-//            [--sdk default|simulated] [--offline] [--data-dir DIR] [--assets DIR]
-//            [--screenshot FILE.png] [--scene NAME] [--size WxH]
+//            [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]
+//            [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]
+//            [--log-level debug|info|warning|error] [--log-file PATH]
 //
+// --log-level sets the lowest level shown on stderr (default info; warning with --autoplay,
+// whose one line per level would drown otherwise) and written to --log-file. --sdk-script
+// gives the simulated channel SDK a script of answers (sdk/sdk_script.h, README).
 // With neither --window nor --headless the game opens a window when a display is there.
 // --screenshot implies --window: it runs --frames frames (60 unless given) of 1/60 s, writes
 // the screen to the PNG and quits; without a display it draws off-screen.
@@ -13,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/log.h"
+
 namespace crowdrun {
 
 enum class RunMode { Auto, Window, Headless };
-enum class SdkMode { Default, Simulated };
+enum class SdkMode { Default, Simulated, Jni };
 
 struct AppOptions {
     RunMode mode = RunMode::Auto;
@@ -35,9 +41,15 @@ struct AppOptions {
     std::string screenshot;
     // A scene of the build list to start in instead of the first one.
     std::string scene;
-    // Window size in points.
+    // Window size in points, each side from kMinSide to kMaxSide.
+    static constexpr int kMinSide = 64;
+    static constexpr int kMaxSide = 8192;
     int width = 540;
     int height = 960;
+    // Unset: info, or warning with --autoplay.
+    std::optional<LogLevel> logLevel;
+    std::string logFile;
+    std::string sdkScript;
 };
 
 // Returns false and fills `error` on a bad command line; `options` is then unspecified.

@@ -6,6 +6,7 @@
 
 #include "core/event_manager.h"
 #include "core/kaleo_tool.h"
+#include "core/stored_values.h"
 #include "gameplay/crowd_drag.h"
 #include "gameplay/player_increas_dec.h"
 #include "gameplay/track_view.h"
@@ -16,6 +17,7 @@
 #include "gameplay/mouse_input.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_system.h"
+#include "sdk/full_screen_ad.h"
 
 namespace crowdrun {
 namespace {
@@ -24,6 +26,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kLookAhead = 45.0f;    // world units of track the bot considers
 constexpr float kCrowdHalfWidth = 2.0f;
 constexpr float kMaxRunSeconds = 120.0f;
+// Real seconds a run may take with its ads, which stop the game's own clock meanwhile.
+constexpr float kMaxRunRealSeconds = 600.0f;
+// The close button of an ad placeholder.
+const char* const kAdClose = "Panel/AD/Close";
 // The main menu's start button.
 const char* const kStartButton = "StartGame_Bt";
 // The panels between two levels, in the order the bot takes them. A step marked once is
@@ -34,7 +40,7 @@ struct PanelStep {
     float waitAfter;  // seconds of play after the click, for what it sets moving
 };
 const PanelStep kPanelSteps[] = {
-    {"Panel/AD/Close", false, 0.3f},                       // an ad placeholder in the way
+    {kAdClose, false, 0.3f},                               // an ad placeholder in the way
     {"WinPanel/MultiReward", true, 0.3f},                  // the multiplied reward, for a video
     {"UiCanvas_RewardChest/Panel/Chest0/Box", true, 0.3f},
     {"UiCanvas_RewardChest/Panel/Chest1/Box", true, 0.3f},
@@ -46,7 +52,7 @@ const PanelStep kPanelSteps[] = {
     {"LossPanel/HomeReturn_Bt", false, 0.3f},
 };
 
-int LevelsWon() { return Prefs::GetInt("lvlCount", 0); }
+int LevelsWon() { return StoredValues::ReadInt("lvlCount", 0); }
 
 // How much an obstacle in [lo, hi] on X hurts a crowd centred on x.
 float Overlap(float x, float lo, float hi) {
@@ -110,6 +116,16 @@ float AutoplayBot::ChooseTargetX(float crowdX, float crowdZ, int crowd, float mi
 
 void AutoplayBot::Frame() { engine_.RunFrame(kFrame); }
 
+bool AutoplayBot::SitOutFullScreenAd() {
+    if (!FullScreenAd::Covered()) return false;
+    // A player's finger is off the track while an ad covers it; a placeholder is closed as a
+    // player would close it, the channel's own ad is waited out.
+    ReleasePointer();
+    if (engine_.Find(kAdClose)) UiSystem::ClickByPath(kAdClose);
+    Frame();
+    return true;
+}
+
 void AutoplayBot::ReleasePointer() {
     if (!pressed_) return;
     Input::State().OnPointerUp(pointerX_, UiScreen::height() * 0.3f);
@@ -144,9 +160,15 @@ void AutoplayBot::Steer(float targetX) {
 }
 
 bool AutoplayBot::WaitForLevel() {
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0, ads = 0; i < 600; ++i) {
         if (engine_.activeScene().buildIndex() >= 1 && FindCrowd()) return true;
         if (engine_.quitRequested()) return false;
+        // A splash holds the start-up flow as long as it shows.
+        if (ads < 60 * 60 && SitOutFullScreenAd()) {
+            ++ads;
+            --i;
+            continue;
+        }
         if (i == 120 && engine_.activeScene().buildIndex() == 0) {
             // A start scene without a start-up flow: go where that flow would go.
             Log::Info("autoplay: the start scene did not move on; loading 1MainMenu");
@@ -160,16 +182,24 @@ bool AutoplayBot::WaitForLevel() {
 
 bool AutoplayBot::PlayLevel(LevelResult& out) {
     out.buildIndex = engine_.activeScene().buildIndex();
-    out.level = LevelsWon() + 1;
+    out.level = int64_t{LevelsWon()} + 1;
     const int wonBefore = LevelsWon();
     Frame();  // let the level's menu open
+    for (int i = 0; i < 60 * 60 && SitOutFullScreenAd(); ++i) {
+    }
 
     // A level without the menu (a scene loaded on its own) starts the way the button would.
     bool started = engine_.Find(kStartButton) && UiSystem::ClickByPath(kStartButton);
     if (!started) EventManager::Instance().DispatchClientEvent(ClientEventType::StartGame, {});
 
     const double t0 = engine_.time().time;
+    const double real0 = engine_.time().unscaledTime;
     while (!engine_.quitRequested()) {
+        if (engine_.time().unscaledTime - real0 > kMaxRunRealSeconds) {
+            Log::Error("autoplay: the run did not end in time");
+            return false;
+        }
+        if (SitOutFullScreenAd()) continue;
         Player_increas_dec* crowd = FindCrowd();
         if (!crowd) break;
         if (LevelsWon() > wonBefore || crowd->winPaid()) {
@@ -202,7 +232,8 @@ bool AutoplayBot::LeaveLevel(bool won) {
     Ref<GameObject> crowdObj(FindCrowd() ? &FindCrowd()->gameObject() : nullptr);
     std::vector<const char*> done;
     const double t0 = engine_.time().unscaledTime;
-    while (crowdObj && engine_.time().unscaledTime - t0 < 30.0) {
+    while (crowdObj && engine_.time().unscaledTime - t0 < 30.0 && !engine_.quitRequested()) {
+        if (SitOutFullScreenAd()) continue;
         float wait = 0.1f;
         for (const PanelStep& step : kPanelSteps) {
             if (step.once && std::find(done.begin(), done.end(), step.path) != done.end()) continue;
@@ -214,7 +245,7 @@ bool AutoplayBot::LeaveLevel(bool won) {
         }
         engine_.Advance(wait, kFrame);
     }
-    if (crowdObj) {
+    if (crowdObj && !engine_.quitRequested()) {
         Log::Warning("autoplay: the panels did not lead on; taking the level flow directly");
         if (Player_increas_dec* crowd = FindCrowd()) {
             if (won) crowd->loadRandScene();
@@ -244,10 +275,12 @@ bool AutoplayBot::Run(const std::function<void(const LevelResult&)>& onLevel) {
 std::string FormatLevelResult(const LevelResult& r) {
     char line[160];
     if (r.won) {
-        std::snprintf(line, sizeof line, "level %d: won with %d runners at the finish, +%d coins, balance %d", r.level,
+        std::snprintf(line, sizeof line, "level %lld: won with %d runners at the finish, +%d coins, balance %d",
+                      static_cast<long long>(r.level),
                       r.crowdAtFinish, r.coinsPaid, r.balance);
     } else {
-        std::snprintf(line, sizeof line, "level %d: lost, +0 coins, balance %d", r.level, r.balance);
+        std::snprintf(line, sizeof line, "level %lld: lost, +0 coins, balance %d",
+                      static_cast<long long>(r.level), r.balance);
     }
     return line;
 }

@@ -6,6 +6,7 @@
 // move into a horizontal pointer drag fed to the engine's input, exactly like a finger. It
 // starts a run with the menu's start button (or the StartGame event where the level has no
 // menu), and after each level takes the win panel's path to the next level or replays a loss.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ namespace crowdrun {
 class Engine;
 
 struct LevelResult {
-    int level = 0;       // the level number the player sees
+    int64_t level = 0;   // the level number the player sees: levels won + 1, past int32 too
     int buildIndex = 0;  // the scene played
     bool won = false;
     int crowdAtFinish = 0;
@@ -44,6 +45,8 @@ private:
     bool LeaveLevel(bool won);
     void Steer(float targetX);
     void ReleasePointer();
+    // While a full-screen ad covers the game: deals with it for one frame and returns true.
+    bool SitOutFullScreenAd();
     void Frame();
 
     Engine& engine_;

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/baked_glyphs.h"
 #include "app/game_registration.h"
 #include "app/headless_runner.h"
+#include "app/jni_android_side.h"
+#include "app/level_fallback.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"
@@ -17,6 +20,7 @@
 #include "platform/scene/scene_file.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/settings_store.h"
+#include "sdk/toast_mgr.h"
 
 #ifdef HAVE_CROWDRUN_DESKTOP
 #include "platform/desktop/desktop_app.h"
@@ -41,6 +45,26 @@ std::string FindAssets(const AppOptions& o) {
     return "assets";
 }
 
+// The folder a screenshot goes to must be there and writable before a window is opened for it.
+bool ScreenshotFolderUsable(const std::string& file, std::string& error) {
+    fs::path folder = fs::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "--screenshot: the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        error = "--screenshot: the folder " + folder.string() + " is not writable";
+        return false;
+    }
+    if (fs::is_directory(file, ec)) {
+        error = "--screenshot: " + file + " is a folder, not a file name";
+        return false;
+    }
+    return true;
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -50,16 +74,46 @@ bool HasDisplay() {
 }  // namespace
 
 int RunGame(const AppOptions& o) {
-    if (o.seed) Random::Seed(*o.seed);
+    // Bad switches end here, with the reason and exit code 2, before anything opens.
+    std::string error;
+    if (!o.screenshot.empty() && !ScreenshotFolderUsable(o.screenshot, error)) {
+        std::fprintf(stderr, "crowdrun: %s\n", error.c_str());
+        return 2;
+    }
+    SdkScript sdkScript;
+    if (!o.sdkScript.empty() && !ReadSdkScript(o.sdkScript, sdkScript, error)) {
+        std::fprintf(stderr, "crowdrun: --sdk-script: %s\n", error.c_str());
+        return 2;
+    }
+    const LogLevel level = o.logLevel.value_or(LogLevel::Info);
+    if (!o.logFile.empty() && !Log::OpenFile(o.logFile, level, error)) {
+        std::fprintf(stderr, "crowdrun: --log-file: %s\n", error.c_str());
+        return 2;
+    }
+    struct CloseLogFile {
+        ~CloseLogFile() { Log::CloseFile(); }
+    } closeLogFile;
+
+    uint64_t seed = 0;
+    if (o.seed) {
+        seed = *o.seed;
+        Random::Seed(seed);
+    } else {
+        seed = Random::SeedFromEntropy();
+    }
+    // Any bot run can be played again with --seed.
+    if (o.autoplay) {
+        std::printf("autoplay: seed %llu\n", static_cast<unsigned long long>(seed));
+        std::fflush(stdout);
+    }
     // The bot prints one line per level; the game's information lines would drown them.
-    if (o.autoplay) Log::SetConsoleMinLevel(LogLevel::Warning);
+    Log::SetConsoleMinLevel(o.logLevel.value_or(o.autoplay ? LogLevel::Warning : LogLevel::Info));
     AssetRegistry::SetAssetsRoot(FindAssets(o));
     if (!o.dataDir.empty()) setenv("CROWDRUN_DATA_DIR", o.dataDir.c_str(), 1);
     Prefs::Install(SettingsStore::Open(SettingsStore::DefaultPath()));
     if (o.offline) Network::OverrideReachability(NetworkReachability::NotReachable);
 
     RegisterGameComponents();
-    std::string error;
     if (!InstallJsonScenes("scenes/build_list.json", error)) {
         Log::Error("cannot read the build list: " + error);
         return 1;
@@ -88,14 +142,27 @@ int RunGame(const AppOptions& o) {
     // fixed steps drive, so what a screenshot shows never depends on how busy the machine is.
     if (window && o.screenshot.empty()) config.clock = std::make_shared<SteadyClock>();
     Engine engine(config);
-    InstallGameServices(engine, o);
+    // Before the SDK is chosen, and gone before the engine: the JVM's answers go to its queue.
+    struct JniSideHolder {
+        ~JniSideHolder() { StopJniAndroidSide(); }
+    } jniSide;
+    if (o.sdk == SdkMode::Jni && !StartJniAndroidSide(error)) {
+        Log::Error("--sdk jni: " + error);
+        return 1;
+    }
+    LevelFallback fallback(engine, window ? LevelFallback::Mode::FallBack : LevelFallback::Mode::Stop);
+    InstallGameServices(engine, o, std::move(sdkScript));
     if (!engine.LoadSceneNow(startScene)) return 1;
+    // The progress of a store that cannot be written is still played; the player hears once
+    // that it will not be kept.
+    if (Prefs::Store().Unsaved()) ToastMgr::ShowFromAnyThread("存档无法写入，本次进度不会保存");
 #ifdef HAVE_CROWDRUN_DESKTOP
     if (window) {
         DesktopOptions d;
         d.width = o.width;
         d.height = o.height;
         d.assetsRoot = AssetRegistry::AssetsRoot();
+        d.textCodepoints = BakedGameCodepoints();
         d.screenshotPath = o.screenshot;
         d.hidden = !o.screenshot.empty();
         d.audio = o.screenshot.empty();
@@ -103,7 +170,12 @@ int RunGame(const AppOptions& o) {
         return RunDesktop(engine, d);
     }
 #endif
-    return RunHeadless(engine, o);
+    const int code = RunHeadless(engine, o);
+    if (!fallback.failure().empty()) {
+        std::fprintf(stderr, "crowdrun: a level could not be loaded: %s\n", fallback.failure().c_str());
+        return 1;
+    }
+    return code;
 }
 
 }  // namespace crowdrun

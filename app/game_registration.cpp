@@ -1,7 +1,7 @@
 #include "app/game_registration.h"
 
 #include "platform/engine/engine.h"
-#include "platform/engine/platform_components.h"
+#include "platform/platform_components.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
@@ -14,10 +14,7 @@
 #include "meta/meta_components.h"
 #include "ui/privacy_policy_tool.h"
 #include "ui/ui_shell_components.h"
-#if defined(HAVE_CROWDRUN_GAMEPLAY) && __has_include("gameplay/gameplay_components.h")
 #include "gameplay/gameplay_components.h"
-#define CROWDRUN_REGISTER_GAMEPLAY 1
-#endif
 
 namespace crowdrun {
 
@@ -27,13 +24,14 @@ void RegisterGameComponents() {
     RegisterSdkComponents();
     RegisterMetaComponents();
     RegisterUiShellComponents();
-#ifdef CROWDRUN_REGISTER_GAMEPLAY
     RegisterGameplayComponents();
-#endif
 }
 
-void InstallGameServices(Engine& engine, const AppOptions& options) {
-    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated : SdkChoice::Default);
+void InstallGameServices(Engine& engine, const AppOptions& options, SdkScript sdkScript) {
+    InstallSdk(options.sdk == SdkMode::Simulated ? SdkChoice::Simulated
+               : options.sdk == SdkMode::Jni     ? SdkChoice::Bridge
+                                                 : SdkChoice::Default,
+               std::move(sdkScript));
     PrivacyPolicyTool::LoadUserAgreement();
     // Made up front so that the first frame already reads input and steps every system.
     engine.System<InputSystem>();

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/app_options.h"
+#include "sdk/sdk_script.h"
 
 namespace crowdrun {
 
@@ -8,6 +9,6 @@ class Engine;
 // Every component type of the engine and the game, for scene files.
 void RegisterGameComponents();
 // Services that depend on how the game runs (SDK implementation, backends).
-void InstallGameServices(Engine& engine, const AppOptions& options);
+void InstallGameServices(Engine& engine, const AppOptions& options, SdkScript sdkScript = {});
 
 }  // namespace crowdrun

@@ -1,11 +1,13 @@
 #include "core/kaleo_tool.h"
 #include "core/saturate.h"
+#include "core/stored_values.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "core/event_manager.h"
 #include "core/version.h"
+#include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/storage/prefs.h"
 
@@ -22,7 +24,7 @@ void Store(const char* key, int32_t value) {
 }  // namespace
 
 int KaleoTool::GetCoin() {
-    return Prefs::GetInt(kGameCoin, 0);
+    return StoredValues::ReadInt(kGameCoin, 0);
 }
 
 void KaleoTool::AddCoin(int count) {
@@ -32,11 +34,20 @@ void KaleoTool::AddCoin(int count) {
 }
 
 int KaleoTool::GetCharacterLv() {
-    return Prefs::GetInt(kCharacterLv, 1);
+    return StoredValues::ReadInt(kCharacterLv, 1);
+}
+
+bool KaleoTool::CanCharacterUpGrade() {
+    return GetCharacterLv() < kMaxCharacterLv;
 }
 
 void KaleoTool::CharacterUpGrade() {
-    Store(kCharacterLv, Saturate(int64_t{GetCharacterLv()} + 1));
+    if (!CanCharacterUpGrade()) {
+        Log::Info("KaleoTool: the character level is at its top, " +
+                  std::to_string(kMaxCharacterLv));
+        return;
+    }
+    Store(kCharacterLv, GetCharacterLv() + 1);
     EventManager::Instance().DispatchClientEvent(ClientEventType::AddPeople, {});
 }
 
@@ -49,7 +60,7 @@ int KaleoTool::GetCharacterAddCountByLevel(int level) {
 }
 
 int KaleoTool::GetCoinLv() {
-    return Prefs::GetInt(kCoinLv, 1);
+    return StoredValues::ReadInt(kCoinLv, 1);
 }
 
 void KaleoTool::CoinUpGrade() {
@@ -65,15 +76,15 @@ int KaleoTool::GetCoinCountByLv(int level) {
 }
 
 int KaleoTool::GetCurrentLv() {
-    return Prefs::GetInt(kLvlCount, 1);
+    return StoredValues::ReadInt(kLvlCount, 1);
 }
 
 int KaleoTool::GetCurrentLevel() {
-    return Prefs::GetInt(kLvlCount, 1);
+    return StoredValues::ReadInt(kLvlCount, 1);
 }
 
 int KaleoTool::GetCurrentSkinIndex() {
-    return Prefs::GetInt(kSkinIndex, 0);
+    return StoredValues::ReadInt(kSkinIndex, 0);
 }
 
 void KaleoTool::SetCurrentSkinIndex(int index) {
@@ -90,11 +101,11 @@ int KaleoTool::GetRandomIndex() {
 }
 
 bool KaleoTool::CanFreeChangeColor() {
-    return Prefs::GetInt(kChangeColorCount, 0) < 3;
+    return StoredValues::ReadInt(kChangeColorCount, 0) < 3;
 }
 
 void KaleoTool::SetChangeColorCount() {
-    Store(kChangeColorCount, Saturate(int64_t{Prefs::GetInt(kChangeColorCount, 0)} + 1));
+    Store(kChangeColorCount, Saturate(int64_t{StoredValues::ReadInt(kChangeColorCount, 0)} + 1));
 }
 
 bool KaleoTool::CanOpenChest() {
@@ -111,14 +122,14 @@ bool KaleoTool::SetTryBuffSelected() {
 
 bool KaleoTool::SetSignSelectedFor(bool isXiaoMi, bool is233) {
     if (!isXiaoMi) return is233;
-    if (Prefs::GetInt(kSetSignSelected, 0) != 0) return true;
+    if (StoredValues::ReadInt(kSetSignSelected, 0) != 0) return true;
     Store(kSetSignSelected, 1);
     return false;
 }
 
 bool KaleoTool::SetTryBuffSelectedFor(bool isXiaoMi, bool is233) {
     if (!isXiaoMi) return is233;
-    int32_t n = Prefs::GetInt(kSetTryBuffSelected, 0);
+    int32_t n = StoredValues::ReadInt(kSetTryBuffSelected, 0);
     if (n > 5) return true;
     Store(kSetTryBuffSelected, n + 1);
     return false;

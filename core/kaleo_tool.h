@@ -1,7 +1,8 @@
 #pragma once
 // The player's progress and the economy rules, kept in the settings store (Prefs). Every
-// operation that writes saves at once. Absent keys read as their defaults; coin and level
-// arithmetic saturates at the int32 limits instead of wrapping.
+// operation that writes saves at once. Absent keys read as their defaults, and every value is
+// read through StoredValues (core/stored_values.h), which keeps it within what the game can
+// reach; coin and level arithmetic saturates at the int32 limits instead of wrapping.
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     static constexpr const char* kSetTryBuffSelected = "SetTryBuffSelected";
     static constexpr const char* kSetSignSelected = "SetSignSelected";
     static constexpr int kSkinCount = 7;
+    // The largest character level, and so the largest crowd a run starts with: the upgrade
+    // stops here, and a stored level above it reads as this.
+    static constexpr int32_t kMaxCharacterLv = 500;
 
     // In memory only, from process start.
     static inline int32_t ADTime = 0;
@@ -34,8 +38,10 @@ public:
     static void AddCoin(int count);
 
     static int GetCharacterLv();
-    // Raises the level and dispatches AddPeople; the caller pays first with AddCoin.
+    // Raises the level and dispatches AddPeople; the caller pays first with AddCoin. At
+    // kMaxCharacterLv it logs and changes nothing.
     static void CharacterUpGrade();
+    static bool CanCharacterUpGrade();
     static int GetCharacterUpGradeCostByLevel(int level);
     static int GetCharacterAddCountByLevel(int level);
 

@@ -20,7 +20,7 @@ void CrowdDrag::OnDestroy() {
 }
 
 void CrowdDrag::OnClientEventHandler(ClientEventType type, const ParamArray&) {
-    if (type == ClientEventType::StartGame) running_ = true;
+    if (type == ClientEventType::StartGame && !ended_) running_ = true;
 }
 
 void CrowdDrag::OnStart() {

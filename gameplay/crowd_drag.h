@@ -9,11 +9,10 @@
 // autoplay bot's scripted input both take, and keeps the result within the limits itself so
 // the order of updates between it and SidewayMovement never matters.
 #include "core/event_manager.h"
+#include "gameplay/mouse_input.h"
 #include "platform/scene/component.h"
 
 namespace crowdrun {
-
-class MouseInput;
 class SidewayMovement;
 
 class CrowdDrag : public Behaviour, public IClientEventListener {
@@ -30,6 +29,11 @@ public:
     void OnClientEventHandler(ClientEventType type, const ParamArray& param) override;
 
     bool running() const { return running_; }
+    // A lost run: no more steering, whatever StartGame comes later.
+    void EndRun() {
+        running_ = false;
+        ended_ = true;
+    }
     // World units per pixel of drag; 0 while there is nothing to steer.
     float Sensitivity() const;
 
@@ -39,6 +43,7 @@ private:
     Ref<SidewayMovement> side_;
     Ref<MouseInput> input_;
     bool running_ = false;
+    bool ended_ = false;
     bool dragFromUi_ = false;
     bool warned_ = false;
 };

@@ -1,6 +1,7 @@
 #include "gameplay/finish_line.h"
 
 #include "gameplay/csmera_follow.h"
+#include "gameplay/effects/run_feedback.h"
 #include "gameplay/player_increas_dec.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -15,6 +16,8 @@ void finishLine::DeclareMethods(MethodTable& t) {
 
 void finishLine::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("man")) return;
+    // A lost run is over: nothing that reaches the line afterwards counts.
+    if (Player_increas_dec* crowd = Crowd(); crowd && crowd->runLost()) return;
     if (CsmeraFollow* follow = FindObjectOfType<CsmeraFollow>()) Destroy(follow);
     CoinCountt++;
     GameObject& runner = other.gameObject();
@@ -26,6 +29,7 @@ void finishLine::OnTriggerEnter(Collider& other) {
     } else {
         Log::Error("finishLine: no coin template set");
     }
+    RunFeedback::RunnerFinished(runner.transform().position(), CoinCountt - 1);
     // The runner stays in the crowd list, so the list still counts it as finished.
     Destroy(&runner);
     if (!check) {
@@ -34,8 +38,14 @@ void finishLine::OnTriggerEnter(Collider& other) {
     }
 }
 
+Player_increas_dec* finishLine::Crowd() {
+    // Looked up once: thousands of runners may arrive, and a scene walk each is too much.
+    if (!crowd_) crowd_ = FindObjectOfType<Player_increas_dec>();
+    return crowd_.Get();
+}
+
 void finishLine::winpanelOpen() {
-    if (Player_increas_dec* crowd = FindObjectOfType<Player_increas_dec>()) {
+    if (Player_increas_dec* crowd = Crowd()) {
         crowd->openWinPanel();
     } else {
         Log::Error("finishLine: no Player_increas_dec in the scene");

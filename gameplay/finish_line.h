@@ -8,6 +8,8 @@
 
 namespace crowdrun {
 
+class Player_increas_dec;
+
 class finishLine : public Behaviour {
     CROWDRUN_COMPONENT(finishLine)
 public:
@@ -30,6 +32,9 @@ public:
     bool winScheduled() const { return check; }
 
 private:
+    Player_increas_dec* Crowd();
+
+    Ref<Player_increas_dec> crowd_;
     bool check = false;
     int32_t CoinCountt = 0;
 };

@@ -3,11 +3,14 @@
 #include "gameplay/crowd_drag.h"
 #include "gameplay/crowd_formation.h"
 #include "gameplay/csmera_follow.h"
+#include "gameplay/effects/effect_components.h"
+#include "gameplay/enemy_crowd.h"
 #include "gameplay/finish_line.h"
 #include "gameplay/float_on_road_value_ins.h"
 #include "gameplay/gate_tint.h"
 #include "gameplay/hurdel.h"
 #include "gameplay/indication.h"
+#include "gameplay/level_progress_bar.h"
 #include "gameplay/loading_screne_on_next.h"
 #include "gameplay/m_calculation.h"
 #include "gameplay/mouse_input.h"
@@ -40,6 +43,9 @@ void RegisterGameplayComponents() {
     ComponentRegistry::Register<PingPongMove>();
     ComponentRegistry::Register<GateTint>();
     ComponentRegistry::Register<CrowdFormation>();
+    ComponentRegistry::Register<EnemyCrowd>();
+    ComponentRegistry::Register<LevelProgressBar>();
+    RegisterEffectComponents();
 }
 
 }  // namespace crowdrun

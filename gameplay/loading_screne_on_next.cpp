@@ -2,6 +2,7 @@
 
 #include "core/event_manager.h"
 #include "core/kaleo_tool.h"
+#include "core/stored_values.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/storage/prefs.h"
@@ -30,7 +31,7 @@ void loadingScrene_OnNext::ShowScreen() {
 }
 
 void loadingScrene_OnNext::NextSceneSingle() {
-    int32_t n = Prefs::GetInt(KaleoTool::kLvlCount, 0);
+    int32_t n = StoredValues::ReadInt(KaleoTool::kLvlCount, 0);
     int index;
     if (n < kOrderedLevels) {
         ShowScreen();

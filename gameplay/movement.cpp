@@ -40,7 +40,7 @@ void ForwardMovement::OnUpdate() {
 }
 
 void ForwardMovement::OnClientEventHandler(ClientEventType type, const ParamArray&) {
-    if (type != ClientEventType::StartGame) return;
+    if (type != ClientEventType::StartGame || ended_) return;
     Log::Info("开始游戏");
     check = true;
     if (indication* hint = FindObjectOfType<indication>()) hint->RemoveIndication();

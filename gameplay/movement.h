@@ -39,9 +39,15 @@ public:
     void OnClientEventHandler(ClientEventType type, const ParamArray& param) override;
 
     bool running() const { return check; }
+    // A lost run: the root stands still from now on, whatever StartGame comes later.
+    void EndRun() {
+        check = false;
+        ended_ = true;
+    }
 
 private:
     bool check = false;
+    bool ended_ = false;
 };
 
 class SidewayMovement : public Movement {

@@ -8,7 +8,11 @@
 
 #include "core/add_vibrations.h"
 #include "core/kaleo_tool.h"
+#include "core/stored_values.h"
+#include "gameplay/crowd_drag.h"
+#include "gameplay/effects/run_feedback.h"
 #include "gameplay/m_calculation.h"
+#include "gameplay/movement.h"
 #include "gameplay/skin_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -77,8 +81,8 @@ void Player_increas_dec::OnCreate() {
 void Player_increas_dec::OnStart() {
     EventManager::Instance().RegisterClientEventListener(ClientEventType::RefeshCoin, this);
     UpdateVevlTxt();
-    Log::Info("GameCoin:" + std::to_string(Prefs::GetInt(KaleoTool::kGameCoin, 0)) +
-              " lvlCount:" + std::to_string(Prefs::GetInt(KaleoTool::kLvlCount, 0)));
+    Log::Info("GameCoin:" + std::to_string(StoredValues::ReadInt(KaleoTool::kGameCoin, 0)) +
+              " lvlCount:" + std::to_string(StoredValues::ReadInt(KaleoTool::kLvlCount, 0)));
 }
 
 void Player_increas_dec::OnDestroy() {
@@ -167,16 +171,27 @@ void Player_increas_dec::updateText() {
 }
 
 void Player_increas_dec::lossScreneOn() {
-    if (!allInstObj.empty()) return;
+    if (!allInstObj.empty() || lost_ || check) return;
     Log::Info("弹出失败面板");
+    EndLostRun();
     if (lossScrene) {
+        const bool shown = lossScrene->activeSelf();
         lossScrene->SetActive(true);
+        if (!shown) RunFeedback::LevelLost();
     } else {
         Log::Error("Player_increas_dec: no loss panel (lossScrene) set");
     }
 }
 
+void Player_increas_dec::EndLostRun() {
+    lost_ = true;
+    CancelInvoke("lossScreneOn");
+    if (ForwardMovement* forward = GetComponent<ForwardMovement>()) forward->EndRun();
+    if (CrowdDrag* drag = GetComponent<CrowdDrag>()) drag->EndRun();
+}
+
 void Player_increas_dec::OnTriggerExit(Collider& other) {
+    if (lost_) return;
     GameObject& gate = other.gameObject();
     M_Calculation* calc = gate.GetComponent<M_Calculation>();
     if (!calc || !gate.CompareTag("action")) return;
@@ -225,18 +240,28 @@ void Player_increas_dec::OnTriggerExit(Collider& other) {
         return;
     }
     updateText();
+    const TextMesh* label =
+        gate.transform().childCount() > 0
+            ? gate.transform().GetChild(0)->gameObject().GetComponent<TextMesh>()
+            : nullptr;
+    RunFeedback::GatePassed({gate.transform().position(), &transform(), calc->effect(),
+                             label ? std::string_view(label->text()) : std::string_view(), n,
+                             crowdCount()});
 }
 
 void Player_increas_dec::RemoveElements(GameObject* item) {
+    if (lost_) return;
     for (size_t i = 0; i < allInstObj.size(); ++i) {
         GameObject* runner = allInstObj[i].Get();
         if (!runner || runner != item) continue;
+        const Vec3 where = runner->transform().position();
         if (splashImage) {
-            Instantiate(*splashImage, runner->transform().position(), Quat::Euler(90, 0, 0));
+            Instantiate(*splashImage, where, Quat::Euler(90, 0, 0));
         } else {
             Log::Warning("Player_increas_dec: no splash effect (splashImage) set");
         }
         Destroy(runner);
+        RunFeedback::RunnerKnockedOut(where);
         // As the crowd has always done it: the walk goes on at the next index.
         allInstObj.erase(allInstObj.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -256,7 +281,7 @@ void Player_increas_dec::listcheck() {
 
 void Player_increas_dec::UpdateCoinTxt() {
     if (Text* coins = UiTextOf(Engine::Current().Find("CoinTxt")))
-        coins->SetText(std::to_string(Prefs::GetInt(KaleoTool::kGameCoin, 0)));
+        coins->SetText(std::to_string(StoredValues::ReadInt(KaleoTool::kGameCoin, 0)));
 }
 
 void Player_increas_dec::UpdateVevlTxt() {
@@ -264,7 +289,7 @@ void Player_increas_dec::UpdateVevlTxt() {
     UpdateCoinTxt();
     if (Text* level = UiTextOf(engine.Find("levlCount")))
         level->SetText("关卡 " +
-                       std::to_string(int64_t{Prefs::GetInt(KaleoTool::kLvlCount, 0)} + 1));
+                       std::to_string(int64_t{StoredValues::ReadInt(KaleoTool::kLvlCount, 0)} + 1));
 }
 
 void Player_increas_dec::SetWinPanelCoins(int64_t amount) {
@@ -307,18 +332,23 @@ void Player_increas_dec::ApplySkin(int index) {
 void Player_increas_dec::openWinPanel() {
     Log::Info("弹出胜利面板");
     if (check) return;
+    if (lost_) {
+        Log::Warning("Player_increas_dec: the run is lost; no win is paid");
+        return;
+    }
     check = true;
     if (winPanel) {
         winPanel->SetActive(true);
     } else {
         Log::Error("Player_increas_dec: no win panel (winPanel) set");
     }
+    RunFeedback::LevelWon();
     int32_t reward =
         SaturatedSum(crowdCount(), KaleoTool::GetCoinCountByLv(KaleoTool::GetCoinLv()));
     SetWinPanelCoins(reward);
-    Prefs::SetInt(KaleoTool::kLvlCount, SaturatedSum(Prefs::GetInt(KaleoTool::kLvlCount, 0), 1));
+    Prefs::SetInt(KaleoTool::kLvlCount, SaturatedSum(StoredValues::ReadInt(KaleoTool::kLvlCount, 0), 1));
     Prefs::SetInt(KaleoTool::kGameCoin,
-                  SaturatedSum(Prefs::GetInt(KaleoTool::kGameCoin, 0), reward));
+                  SaturatedSum(StoredValues::ReadInt(KaleoTool::kGameCoin, 0), reward));
     // The win is saved at once: a game killed on the win panel must not lose it.
     Prefs::Save();
     KaleoTool::WinCoin = reward;
@@ -328,15 +358,16 @@ void Player_increas_dec::openWinPanel() {
 }
 
 void Player_increas_dec::rewardDouble() {
+    if (lost_) return;
     Prefs::SetInt(KaleoTool::kGameCoin,
-                  SaturatedSum(Prefs::GetInt(KaleoTool::kGameCoin, 0), crowdCount()));
+                  SaturatedSum(StoredValues::ReadInt(KaleoTool::kGameCoin, 0), crowdCount()));
     Prefs::Save();
     UpdateCoinTxt();
     loadRandScene();
 }
 
 void Player_increas_dec::loadRandScene() {
-    int32_t n = Prefs::GetInt(KaleoTool::kLvlCount, 0);
+    int32_t n = StoredValues::ReadInt(KaleoTool::kLvlCount, 0);
     if (n >= kOrderedLevels) {
         // Levels only: the demo scenes at the end of the build list are not drawn.
         SceneManager::LoadScene(Random::Range(1, SceneManager::numberedSceneCount()));
@@ -346,7 +377,7 @@ void Player_increas_dec::loadRandScene() {
 }
 
 void Player_increas_dec::ReloadSameScene() {
-    SceneManager::LoadScene(Prefs::GetInt(KaleoTool::kLvlCount, 0));
+    SceneManager::LoadScene(StoredValues::ReadInt(KaleoTool::kLvlCount, 0));
 }
 
 }  // namespace crowdrun

@@ -5,6 +5,9 @@
 // The crowd is allInstObj: the leading runner (the root's first child) first, then runners in
 // spawn order. Runners that reach the finish are destroyed there but stay in the list, so its
 // length at the end is the number that finished.
+//
+// Once the loss panel shows, the run is over for good: the root stops, gates, obstacles and
+// the finish no longer act on it and nothing is paid; only the loss panel's buttons lead on.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +70,7 @@ public:
     Vec3 lastOffset() const { return offset; }
     int32_t purgedCount() const { return countItemEmpty; }
     bool winPaid() const { return check; }
+    bool runLost() const { return lost_; }
 
 private:
     void SpawnOne(float xRange);
@@ -74,11 +78,13 @@ private:
     void RemoveLast();
     void SetWinPanelCoins(int64_t amount);
     void UpdateCoinTxt();
+    void EndLostRun();
 
     Vec3 offset{};
     std::vector<Ref<GameObject>> allInstObj;
     int32_t countItemEmpty = 0;
     bool check = false;
+    bool lost_ = false;
     bool warnedNoCounter_ = false;
     bool warnedNoTemplate_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gameplay/enemy_crowd.h"
 #include "gameplay/finish_line.h"
 #include "gameplay/hurdel.h"
 #include "gameplay/m_calculation.h"
@@ -79,6 +80,15 @@ std::vector<ObstacleInfo> ListObstacles() {
         bool colliderOn = false;
         ShapeOf(h->gameObject(), info.position, info.size, colliderOn);
         info.active = colliderOn;
+        out.push_back(info);
+    }
+    for (EnemyCrowd* e : Engine::Current().FindObjectsOfType<EnemyCrowd>(false)) {
+        ObstacleInfo info;
+        info.obstacle = &e->gameObject();
+        bool colliderOn = false;
+        ShapeOf(e->gameObject(), info.position, info.size, colliderOn);
+        info.enemies = e->remaining();
+        info.active = colliderOn && info.enemies > 0;
         out.push_back(info);
     }
     std::stable_sort(out.begin(), out.end(), [](const ObstacleInfo& a, const ObstacleInfo& b) {

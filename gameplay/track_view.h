@@ -31,10 +31,14 @@ struct ObstacleInfo {
     Vec3 position;
     Vec3 size;
     bool active = false;
+    // An enemy crowd: the red runners still standing, each costing one runner of the crowd
+    // that touches the block. 0 for an obstacle, which costs every runner that touches it.
+    int enemies = 0;
 };
 
 // Sorted by Z, nearest the start first.
 std::vector<GateInfo> ListGates();
+// Obstacles and enemy crowds.
 std::vector<ObstacleInfo> ListObstacles();
 
 // The crowd count after passing `gate` with `crowd` runners, as the crowd would compute it.

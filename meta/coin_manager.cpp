@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/add_vibrations.h"
+#include "core/stored_values.h"
 #include "meta/coin_fly.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/engine.h"
@@ -51,7 +52,7 @@ void CoinManager::OnDisable() {
 void CoinManager::EnsureLoaded() {
     if (loaded_) return;
     loaded_ = true;
-    CrruntAmountOfCoin = Prefs::GetInt(kCoinKey, 0);
+    CrruntAmountOfCoin = StoredValues::ReadInt(kCoinKey, 0);
 }
 
 int CoinManager::crruntCoinNum() {

@@ -25,8 +25,9 @@ void SetShown(const Ref<C>& component, bool shown) {
 }
 
 // Stores `onCode` as the reward callback, replacing any other, and asks the facade for a
-// video. The callback goes through a weak handle: a screen destroyed while the video plays
-// (a level that ended) is simply not called.
+// video. An answer reaches `owner` only while it is still shown in the scene it asked from:
+// one that comes after the screen closed, was destroyed or its level was left pays nothing
+// and loads nothing.
 void RequestRewardVideo(Component& owner,
                         void (*onCode)(Component& owner, const std::string& code));
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/custome_event_name.h"
+#include "core/stored_values.h"
 #include "gameplay/player_increas_dec.h"
 #include "meta/coin_manager.h"
 #include "meta/meta_util.h"
@@ -54,7 +55,7 @@ void TimeBaseLockSystem::DeclareMethods(MethodTable& t) {
 }
 
 void TimeBaseLockSystem::OnStart() {
-    if (Prefs::GetString(UniqueId) == kOpen) {
+    if (StoredValues::ReadString(UniqueId) == kOpen) {
         gameObject().SetActive(false);
         return;
     }
@@ -92,7 +93,7 @@ void coinLoackSys::DeclareMethods(MethodTable& t) {
 
 void coinLoackSys::OnStart() {
     // A lock once bought stays open: the player paid for it.
-    if (Prefs::GetString(UniqueId) == kBought) {
+    if (StoredValues::ReadString(UniqueId) == kBought) {
         gameObject().SetActive(false);
         return;
     }
@@ -127,11 +128,11 @@ void oneTimeFreeReward::DeclareMethods(MethodTable& t) {
 }
 
 void oneTimeFreeReward::OnStart() {
-    if (Prefs::GetString(uniqueID) == kCollected) gameObject().SetActive(false);
+    if (StoredValues::ReadString(uniqueID) == kCollected) gameObject().SetActive(false);
 }
 
 void oneTimeFreeReward::clickOnParcel() {
-    if (Prefs::GetString(uniqueID) == kCollected) return;
+    if (StoredValues::ReadString(uniqueID) == kCollected) return;
     if (CoinManager::Increment.empty()) {
         Log::Error("oneTimeFreeReward: no CoinManager in the scene; the parcel stays closed");
         return;
@@ -150,7 +151,7 @@ void RewardedVideoAdsSingle::DeclareMethods(MethodTable& t) {
 }
 
 void RewardedVideoAdsSingle::OnStart() {
-    bool watched = Prefs::GetString(rewardUniqID) == kWatched;
+    bool watched = StoredValues::ReadString(rewardUniqID) == kWatched;
     if (watched) {
         gameObject().SetActive(false);
     } else {

@@ -111,11 +111,19 @@ void UiCanvas_GameUI::OnClickClose() {
 }
 
 void UiCanvas_GameUI::OnClickStartBtn() {
-    EventManager::Instance().DispatchClientEvent(ClientEventType::StartGame, {});
+    EventManager& bus = EventManager::Instance();
+    bus.DispatchClientEvent(ClientEventType::StartGame, {});
+    // A level under way: the start-up flow's banner, if it has not come yet, stays away.
+    bus.DispatchClientEvent(ClientEventType::StopShowBanner, {});
     OnClickClose();
 }
 
 void UiCanvas_GameUI::OnClickBtnCharacter() {
+    // At the top level neither coins nor a video buy anything more.
+    if (!KaleoTool::CanCharacterUpGrade()) {
+        KaleoTool::CharacterUpGrade();
+        return;
+    }
     if (IsCharacterShowAD) {
         meta::RequestRewardVideo<UiCanvas_GameUI, &UiCanvas_GameUI::OnCharacterRewardVideo>(*this);
     } else {

@@ -7,6 +7,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libepoxy-dev libstb-dev
   libturbojpeg0-dev fonts-wqy-microhei xvfb xauth
+  default-jdk-headless python3
 )
 missing=()
 for p in "${PKGS[@]}"; do

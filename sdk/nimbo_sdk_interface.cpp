@@ -9,7 +9,7 @@ namespace crowdrun {
 
 NimboSDKInterface& NimboSDKInterface::Instance() {
     if (instance_) return *instance_;
-    if (InstalledSdkChoice() == SdkChoice::Simulated)
+    if (InstalledSdkChoice() == SdkChoice::Simulated || InstalledSdkChoice() == SdkChoice::Bridge)
         instance_ = std::make_unique<SDKInterfaceAndroid>();
     else if (Version::IsTest())
         instance_ = std::make_unique<SDKInterfaceDefault>();

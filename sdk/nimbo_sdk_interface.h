@@ -72,7 +72,7 @@ public:
     NimboSDKInterface& operator=(const NimboSDKInterface&) = delete;
 
     // The process's instance, made on first use and kept to the end. Which class it is:
-    // SDKInterfaceAndroid under the simulated channel SDK (InstallSdk(SdkChoice::Simulated),
+    // SDKInterfaceAndroid under the simulated channel SDK or the Bridge choice (InstallSdk,
     // an explicit choice); otherwise SDKInterfaceDefault in a test build (Version::IsTest()),
     // SDKInterfaceAndroid on Android, and SDKInterfaceDefault on the desktop and headless.
     static NimboSDKInterface& Instance();

@@ -5,6 +5,10 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "sdk/full_screen_ad.h"
 #include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_interface_android.h"
 
@@ -22,6 +26,28 @@ bool IsFlagMethod(const std::string& name) {
     return false;
 }
 
+// What the channel's ad looks like while it plays: the whole screen, over every panel.
+GameObject* MakeAdScreen(const char* title) {
+    GameObject* root = GameObject::Create("SimulatedChannelAd");
+    root->AddComponent<RectTransform>()->StretchToParent();
+    root->AddComponent<Canvas>()->SetSortingOrder(95);
+    CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
+    scaler->SetReferenceResolution({720, 1280});
+    scaler->SetMatchWidthOrHeight(0.5f);
+    Image* backdrop = root->AddComponent<Image>();
+    backdrop->SetColor({0.05f, 0.06f, 0.08f, 1});
+    GameObject* label = GameObject::Create("Title", &root->transform());
+    label->AddComponent<RectTransform>()->StretchToParent();
+    Text* text = label->AddComponent<Text>();
+    text->SetText(std::string(title) + "\n渠道广告");
+    text->SetFontSize(48);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    text->SetColor(Color::White());
+    text->SetRaycastTarget(false);
+    SceneManager::DontDestroyOnLoad(*root);
+    return root;
+}
+
 std::string MessageText(int32_t type, const std::string& msg) {
     nlohmann::json j = {{"type", std::to_string(type)}, {"msg", msg}};
     return j.dump();
@@ -29,7 +55,7 @@ std::string MessageText(int32_t type, const std::string& msg) {
 
 }  // namespace
 
-SimulatedChannelSdk::SimulatedChannelSdk() {
+SimulatedChannelSdk::SimulatedChannelSdk(SdkScript script) : script_(std::move(script)) {
     bridge_.DefineActivityMethod(SDKInterfaceAndroid::kMessageMethod,
                                  {BridgeType::Int, BridgeType::String});
     bridge_.SetActivityHandler(SDKInterfaceAndroid::kMessageMethod,
@@ -38,12 +64,27 @@ SimulatedChannelSdk::SimulatedChannelSdk() {
         bridge_.DefineActivityMethod(m, {}, BridgeType::Bool);
         bridge_.SetBoolAnswer(m, true);
     }
+    if (script_.login && script_.login->answer && !script_.login->silent())
+        loginSucceeds = *script_.login->answer == "ok";
+    if (script_.login && script_.login->delaySeconds) loginDelaySeconds = *script_.login->delaySeconds;
+    if (script_.video && script_.video->delaySeconds) videoSeconds = *script_.video->delaySeconds;
+    const std::pair<const char*, const std::optional<bool>*> flags[] = {
+        {"getVideoFlag", &script_.videoAvailable},
+        {"getIntersFlag", &script_.intersAvailable},
+        {"getBigNativeFlag", &script_.bigNativeAvailable},
+        {"getNativeIntersFlag", &script_.nativeIntersAvailable},
+        {"isSupportExit", &script_.supportExit}};
+    for (const auto& [method, flag] : flags)
+        if (flag->has_value()) bridge_.SetBoolAnswer(method, **flag);
     AndroidBridge::SetCurrent(&bridge_);
     g_current = this;
-    if (Engine::TryCurrent())
-        Answer(0, "", 0);
-    else
+    if (!Engine::TryCurrent()) {
         Log::Warning("simulated channel SDK: no engine running, its start-up notice is not sent");
+        return;
+    }
+    const bool started = !script_.start || !script_.start->answer || *script_.start->answer == "ok";
+    Reply(script_.start, "start-up", started ? 0 : 1, "", 0);
+    for (const SdkScript::Message& m : script_.messages) Send(m.text, m.delaySeconds);
 }
 
 SimulatedChannelSdk::~SimulatedChannelSdk() {
@@ -79,11 +120,22 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
         Log::Info("simulated channel SDK: request " + std::to_string(type) + " \"" + msg + "\"");
     switch (type) {
         case SendAndroid::Login:
-            Answer(loginSucceeds ? 2 : 3, "", loginDelaySeconds);
+            Reply(script_.login, "login", loginSucceeds ? 2 : 3, "", loginDelaySeconds);
             break;
-        case SendAndroid::ShowRewardedVideo:
-            Answer(7, videoWatched ? "1" : "0", videoSeconds);
+        case SendAndroid::ShowSplash:
+            CoverScreen(&splashCover_, "开屏广告", splashSeconds);
             break;
+        case SendAndroid::ShowInterVideo:
+            CoverScreen(&intersCover_, "插屏广告", intersSeconds);
+            break;
+        case SendAndroid::ShowRewardedVideo: {
+            CoverScreen(&videoCover_, "▶ 激励视频播放中", videoSeconds);
+            const bool scripted = script_.video && script_.video->answer;
+            Reply(script_.video, "video", 7,
+                  scripted ? *script_.video->answer : videoWatched ? "1" : "0",
+                  videoSeconds + answerLagSeconds);
+            break;
+        }
         case SendAndroid::setGameArchive: {
             // The version and the data are joined by the first underscore.
             const size_t cut = msg.find('_');
@@ -96,7 +148,9 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
         }
         case SendAndroid::getGameArchive: {
             auto it = archives_.find(msg);
-            Answer(12, it == archives_.end() ? std::string() : it->second, 0);
+            std::string data = it == archives_.end() ? std::string() : it->second;
+            if (script_.archive && script_.archive->answer) data = *script_.archive->answer;
+            Reply(script_.archive, "archive", 12, data, 0);
             break;
         }
         default:
@@ -106,10 +160,37 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
 }
 
 void SimulatedChannelSdk::Answer(int32_t type, const std::string& msg, double afterSeconds) {
+    Send(MessageText(type, msg), afterSeconds);
+}
+
+void SimulatedChannelSdk::CoverScreen(const void* key, const char* title, double seconds) {
+    if (!coverScreen || !Engine::TryCurrent() || seconds <= 0) return;
+    FullScreenAd::Uncover(key);  // a second request of a kind starts its ad again
+    FullScreenAd::CoverFor(key, seconds, MakeAdScreen(title));
+}
+
+void SimulatedChannelSdk::Reply(const std::optional<SdkReply>& scripted, const char* kind,
+                                int32_t type, const std::string& msg, double afterSeconds) {
+    if (!scripted) {
+        Answer(type, msg, afterSeconds);
+        return;
+    }
+    if (scripted->silent()) {
+        Log::Debug(std::string("simulated channel SDK: the script leaves the ") + kind +
+                   " unanswered");
+        return;
+    }
+    const double delay = scripted->delaySeconds.value_or(afterSeconds);
+    Send(scripted->raw ? *scripted->raw : MessageText(type, msg), delay);
+}
+
+void SimulatedChannelSdk::Send(const std::string& text, double afterSeconds) {
+    Log::Debug("simulated channel SDK: sends " + text +
+               (afterSeconds > 0 ? " in " + std::to_string(afterSeconds) + " s" : ""));
     if (afterSeconds > 0)
-        bridge_.SendToGameAfterSeconds(MessageText(type, msg), afterSeconds);
+        bridge_.SendToGameAfterSeconds(text, afterSeconds);
     else
-        bridge_.SendToGame(MessageText(type, msg));
+        bridge_.SendToGame(text);
 }
 
 std::vector<SimulatedChannelSdk::Request> SimulatedChannelSdk::Requests() const {

@@ -7,6 +7,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 #include "platform/time/time.h"
+#include "sdk/full_screen_ad.h"
 #include "sdk/sdk_manager.h"
 
 namespace crowdrun {
@@ -21,10 +22,20 @@ std::vector<ClientEventType> EventsOf(ClientEventType open, std::optional<Client
 }  // namespace
 
 AdPlaceholderPanel::AdPlaceholderPanel(ClientEventType openEvent,
-                                       std::optional<ClientEventType> hideEvent)
+                                       std::optional<ClientEventType> hideEvent, bool fullScreen)
     : UiCanvasPanel(EventsOf(openEvent, hideEvent), /*keptAcrossScenes=*/true),
       openEvent_(openEvent),
-      hideEvent_(hideEvent) {}
+      hideEvent_(hideEvent),
+      fullScreen_(fullScreen) {}
+
+void AdPlaceholderPanel::OnEnable() {
+    if (fullScreen_) FullScreenAd::Cover(this);
+    UiCanvasPanel::OnEnable();
+}
+
+void AdPlaceholderPanel::OnDisable() {
+    if (fullScreen_) FullScreenAd::Uncover(this);
+}
 
 void AdPlaceholderPanel::FindControls() {
     Transform* close = transform().Find(kClosePath);

@@ -10,6 +10,9 @@
 //   UiCanvas_Banner        OpenBanner        HiddenBanner or its close button
 //   UiCanvas_Inters        OpenInters        its close button
 //   UiCanvas_RewardVideo   OpenRewardVideo   its close button, which reports the video watched
+//
+// The interstitial and the video cover the whole screen: while one shows, the game stands
+// still behind it (full_screen_ad.h).
 #include <optional>
 #include <string>
 
@@ -27,19 +30,23 @@ public:
 
     // Attaches the close handler.
     void show() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnClientEventHandler(ClientEventType type, const ParamArray& param) override;
 
     Button* closeButton() const { return BtnClose.Get(); }
 
 protected:
     // Without a hide event only the close button hides the panel.
-    AdPlaceholderPanel(ClientEventType openEvent, std::optional<ClientEventType> hideEvent);
+    AdPlaceholderPanel(ClientEventType openEvent, std::optional<ClientEventType> hideEvent,
+                       bool fullScreen = false);
     void FindControls() override;
 
 private:
     Ref<Button> BtnClose;
     ClientEventType openEvent_;
     std::optional<ClientEventType> hideEvent_;
+    bool fullScreen_;
 };
 
 class UiCanvas_BigNative : public AdPlaceholderPanel {
@@ -56,12 +63,13 @@ class UiCanvas_Banner : public AdPlaceholderPanel {
 
 class UiCanvas_Inters : public AdPlaceholderPanel {
     CROWDRUN_COMPONENT(UiCanvas_Inters)
-    UiCanvas_Inters() : AdPlaceholderPanel(ClientEventType::OpenInters, std::nullopt) {}
+    UiCanvas_Inters() : AdPlaceholderPanel(ClientEventType::OpenInters, std::nullopt, true) {}
 };
 
 class UiCanvas_RewardVideo : public AdPlaceholderPanel {
     CROWDRUN_COMPONENT(UiCanvas_RewardVideo)
-    UiCanvas_RewardVideo() : AdPlaceholderPanel(ClientEventType::OpenRewardVideo, std::nullopt) {}
+    UiCanvas_RewardVideo()
+        : AdPlaceholderPanel(ClientEventType::OpenRewardVideo, std::nullopt, true) {}
 
     // Reports the video as watched to the end ("1") to whatever reward callback is stored now;
     // there is no skipped or failed outcome on this path.

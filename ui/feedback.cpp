@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/stored_values.h"
 #include "platform/log/log.h"
 #include "platform/net/http_client.h"
 #include "platform/net/network.h"
@@ -36,7 +37,7 @@ void feedback::OnStart() {
         gameObject().SetActive(false);
         return;
     }
-    if (Prefs::GetString(kUserFeedbackKey) == "done") gameObject().SetActive(false);
+    if (StoredValues::ReadString(kUserFeedbackKey) == "done") gameObject().SetActive(false);
     if (!Online()) gameObject().SetActive(false);
     if (BASE_URL.empty()) {
         Log::Info(std::string("feedback: no form address (") + ShellSettings::kFeedbackUrlVariable +

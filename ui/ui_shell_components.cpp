@@ -2,7 +2,9 @@
 
 #include "platform/scene/component_registry.h"
 #include "ui/ad_placeholder_panels.h"
+#include "ui/button_tap_sound.h"
 #include "ui/compliance_panels.h"
+#include "ui/effect_clips.h"
 #include "ui/feedback.h"
 #include "ui/id_card.h"
 #include "ui/message_panels.h"
@@ -43,6 +45,8 @@ void RegisterUiShellComponents() {
     ComponentRegistry::Register<OpenTarget>();
 
     ComponentRegistry::Register<SoundManager>();
+    ComponentRegistry::Register<ButtonTapSound>();
+    RegisterEffectClips();
     ComponentRegistry::Register<feedback>();
     ComponentRegistry::Register<FeedbackAgain>();
     ComponentRegistry::Register<IdCard>();

@@ -237,7 +237,7 @@ void CoroutineHelper::StopCoroutine(const RoutineHandle& routine) {
             s.live.erase(it);
         }
     }
-    if (Engine* engine = Engine::TryCurrent()) engine->StopRoutine(routine);
+    if (Engine* engine = Engine::TryCurrent()) engine->scheduler().StopRoutine(routine);
 }
 
 RoutineHandle CoroutineHelper::DelayNextFrameInvoke(std::function<void()> action) {

@@ -12,11 +12,7 @@
 //
 // Implementations:
 //   SimulatedAndroidBridge (simulated_android_bridge.h): desktop and tests.
-//   The JNI one belongs in platform/android/jni_android_bridge.cpp, built only with the NDK:
-//   it keeps a global ref per AndroidJavaObject (released in its Handle's destructor), derives
-//   method signatures from the argument types, turns pending Java exceptions into BridgeError,
-//   and backs CreateProxy with a java.lang.reflect.Proxy whose InvocationHandler calls back
-//   through a native method. Nothing here needs to change for it.
+//   JniAndroidBridge (jni/jni_android_bridge.h): a real JVM, the phone's or a desktop one.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/audio/clip_synth.h"
 #include "platform/log/log.h"
@@ -35,14 +36,36 @@ std::vector<int16_t> AudioClip::ToInt16() const {
     return out;
 }
 
+namespace {
+std::map<std::string, ClipGenerator>& Generators() {
+    static std::map<std::string, ClipGenerator> generators;
+    return generators;
+}
+}  // namespace
+
+void RegisterGeneratedClip(const std::string& name, ClipGenerator make) {
+    Generators()[name] = std::move(make);
+}
+
 void RegisterAudioClipLoader() {
     AssetRegistry::RegisterLoader(
         AudioClip::kAssetKind,
         [](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
             if (name == kMainBgClipName) return MakeMainBgClip();
             if (name == kCoinSoundClipName) return MakeCoinSoundClip();
-            error = "no audio clip \"" + name + "\" (the generated clips are \"" + kMainBgClipName +
-                    "\" and \"" + kCoinSoundClipName + "\")";
+            auto it = Generators().find(name);
+            if (it != Generators().end() && it->second) {
+                if (std::shared_ptr<AudioClip> clip = it->second()) {
+                    clip->SetName(name);
+                    return clip;
+                }
+                error = "the generator of audio clip \"" + name + "\" made nothing";
+                return nullptr;
+            }
+            std::string known =
+                std::string("\"") + kMainBgClipName + "\", \"" + kCoinSoundClipName + "\"";
+            for (const auto& [n, make] : Generators()) known += ", \"" + n + "\"";
+            error = "no audio clip \"" + name + "\" (the generated clips are " + known + ")";
             return nullptr;
         });
 }

@@ -5,6 +5,7 @@
 // RegisterAudioClipLoader() (or RegisterAudioComponents()) has run.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,13 @@ private:
     std::vector<float> samples_;
 };
 
-// Registers the loader of kind "audio": the generated clips "MainBg" and "coinSound".
-// Any other name fails with a clear error.
+// Registers the loader of kind "audio": the generated clips "MainBg" and "coinSound", and
+// those registered with RegisterGeneratedClip. Any other name fails with a clear error.
 void RegisterAudioClipLoader();
+
+// Makes `name` loadable as an audio clip made by `make` on first use (and again after the
+// cache dropped it). A second registration of a name replaces the first.
+using ClipGenerator = std::function<std::shared_ptr<AudioClip>()>;
+void RegisterGeneratedClip(const std::string& name, ClipGenerator make);
 
 }  // namespace crowdrun

@@ -18,7 +18,7 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::ApplyListener() {
-    const bool pause = AudioListener::pause || applicationPaused_;
+    const bool pause = AudioListener::pause || applicationPaused_ || suspended_;
     if (pause != appliedPause_) {
         backend_->PauseAll(pause);
         appliedPause_ = pause;
@@ -33,6 +33,11 @@ void AudioSystem::ApplyListener() {
 
 void AudioSystem::ApplicationPause(bool paused) {
     applicationPaused_ = paused;
+    ApplyListener();
+}
+
+void AudioSystem::SetSuspended(bool suspended) {
+    suspended_ = suspended;
     ApplyListener();
 }
 

@@ -26,6 +26,12 @@ public:
     void Shutdown() override;
     // A backgrounded application falls silent, as if the listener were paused.
     void ApplicationPause(bool paused) override;
+    // Silences everything while something covers the game as a phone's other activity would
+    // (a full-screen ad), leaving AudioListener::pause, the player's own switch, as it is.
+    void SetSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
+    // The output is held now, for whatever reason (listener, background, suspension).
+    bool outputPaused() const { return appliedPause_; }
 
     // Opens `backend` and moves every playing voice onto it at its current position. If it
     // cannot open, logs, keeps the current backend and returns false.
@@ -47,6 +53,7 @@ private:
     std::vector<AudioSource*> sources_;
     bool appliedPause_ = false;
     bool applicationPaused_ = false;
+    bool suspended_ = false;
     float appliedVolume_ = 1;
     bool shutDown_ = false;
 };

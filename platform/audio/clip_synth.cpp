@@ -7,20 +7,11 @@
 #include <numbers>
 
 namespace crowdrun {
-namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+namespace synth {
 
 double MidiHz(int note) {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
-
-struct Envelope {
-    double attack = 0.005;
-    double decay = 0.1;  // time constant of the fall from the peak towards `sustain`
-    double sustain = 0.7;
-    double release = 0.05;
-};
 
 double EnvelopeAt(const Envelope& e, double t, double hold) {
     auto held = [&](double u) {
@@ -31,26 +22,6 @@ double EnvelopeAt(const Envelope& e, double t, double hold) {
     double r = (t - hold) / e.release;
     if (r >= 1.0) return 0.0;
     return held(hold) * (1.0 - r) * (1.0 - r);
-}
-
-// Adds one note to `buf` from `start` seconds; with `wrap` the part past the end lands at the
-// start, which is what makes a loop seamless.
-template <class Osc>
-void AddNote(std::vector<float>& buf, int rate, double start, double hold, const Envelope& env,
-             float gain, bool wrap, Osc&& osc) {
-    const size_t n = buf.size();
-    if (n == 0) return;
-    const long first = std::lround(start * rate);
-    const long total = std::lround((hold + env.release) * rate);
-    for (long i = 0; i < total; ++i) {
-        size_t at = size_t(first + i);
-        if (at >= n) {
-            if (!wrap) return;
-            at %= n;
-        }
-        const double t = double(i) / rate;
-        buf[at] += gain * float(EnvelopeAt(env, t, hold) * osc(t));
-    }
 }
 
 double Triangle(double phase) {
@@ -66,6 +37,11 @@ void Normalize(std::vector<float>& buf, float peak) {
     const float k = peak / most;
     for (float& s : buf) s *= k;
 }
+
+}  // namespace synth
+
+using namespace synth;
+namespace {
 
 struct Note {
     double beat;    // start, in beats from the loop start
@@ -171,7 +147,7 @@ std::vector<float> SynthesizeMainBg(int sampleRate) {
                     });
         }
     }
-    Normalize(buf, 0.5f);  // background level: effects on top must not clip
+    Normalize(buf, 0.32f);  // background level: the effects sit on top of it, unclipped
     return buf;
 }
 

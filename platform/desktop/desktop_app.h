@@ -1,6 +1,8 @@
 #pragma once
 // The desktop front end's entry point: a window over the running engine until it is closed
 // or the game quits. The app fills DesktopOptions from its command line.
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -18,6 +20,8 @@ struct DesktopOptions {
     bool audio = true;
     // Where the glyph scan reads the assets in use; empty: AssetRegistry::AssetsRoot().
     std::string assetsRoot;
+    // Characters the font holds besides those of the assets: what the build found in the code.
+    std::span<const uint32_t> textCodepoints;
     // Non-empty: run `frames` frames of 1/60 s, write the screen to this PNG and return.
     std::string screenshotPath;
     // With a screenshot: frames before the capture. Otherwise frames to run before returning,

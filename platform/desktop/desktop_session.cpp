@@ -63,7 +63,7 @@ bool DesktopSession::Open(const DesktopOptions& options) {
     const std::string root =
         options.assetsRoot.empty() ? AssetRegistry::AssetsRoot() : options.assetsRoot;
     if (!imguiGl_.Init() ||
-        !fonts_.Build(*io.Fonts, GameTextCodepoints(root), window_.pixelRatio())) {
+        !fonts_.Build(*io.Fonts, GameTextCodepoints(root, options.textCodepoints), window_.pixelRatio())) {
         imguiGl_.Release();
         ImGui::DestroyContext(imgui_);
         imgui_ = nullptr;
@@ -169,9 +169,11 @@ void DesktopSession::SetPaused(bool paused) {
     if (!paused) resumed_ = true;
     engine_.SetApplicationPaused(paused);
     // No frames run while away, so the mixer is held here; coming back restores whatever the
-    // game's own pause (AudioListener::pause) says.
-    if (audioOpen_)
-        engine_.System<AudioSystem>().backend().PauseAll(paused || AudioListener::pause);
+    // game says (the player's switch, a full-screen ad still covering the game).
+    if (audioOpen_) {
+        AudioSystem& audio = engine_.System<AudioSystem>();
+        audio.backend().PauseAll(paused || audio.outputPaused());
+    }
 }
 
 bool DesktopSession::PumpEvents() {
@@ -266,6 +268,7 @@ bool DesktopSession::Frame(float dt, bool timed) {
         SDL_Delay(50);
         return true;
     }
+    const uint64_t scene = engine_.activeScene().id();
     if (!timed || resumed_ || dynamic_cast<ManualClock*>(&engine_.clock())) {
         engine_.RunFrame(dt);
     } else {
@@ -273,11 +276,19 @@ bool DesktopSession::Frame(float dt, bool timed) {
     }
     resumed_ = false;
     if (!open_) return false;  // a handler closed the session
-    stats_.scene = renderer_->lastStats();
-    UpdateTextInput();
-    DrawUi(dt);
-    renderer_->Present(pixelW_, pixelH_);
-    window_.Swap();
+    if (engine_.activeScene().id() != scene) {
+        // A scene that came in at the end of this frame has not run its start hooks yet
+        // (panels that hide themselves, texts they rewrite): the screen keeps the last frame
+        // until they have, first thing in the next one.
+        elements_.clear();
+        ++heldFrames_;
+    } else {
+        stats_.scene = renderer_->lastStats();
+        UpdateTextInput();
+        DrawUi(dt);
+        renderer_->Present(pixelW_, pixelH_);
+        window_.Swap();
+    }
     if (timed) {
         // Drivers without a real vsync (Xvfb, off-screen) would spin: hold 60 frames a second.
         const double took = NowSeconds() - start;

@@ -6,7 +6,8 @@
 //
 // One frame (Step): window events to input; the engine's frame (the RenderSystem draws the
 // scene into the backend's target at its end); the world texts and the canvas UI over it;
-// then present. Closing hands the engine back its null render and audio backends, so the
+// then present. A frame at whose end a new scene came in is not presented: that scene is
+// first drawn once its start hooks have run. Closing hands the engine back its null render and audio backends, so the
 // engine may outlive the session.
 #include <memory>
 #include <string>
@@ -59,6 +60,10 @@ public:
     const GameFonts& fonts() const { return fonts_; }
     bool audioOpen() const { return audioOpen_; }
     bool paused() const { return paused_; }
+    // The canvas elements the last presented frame drew (valid until the next Step).
+    const std::vector<UiElementView>& drawnUi() const { return elements_; }
+    // Frames not presented because a scene came in at their end.
+    int heldFrames() const { return heldFrames_; }
 
 private:
     bool Frame(float dt, bool timed);
@@ -91,6 +96,7 @@ private:
     bool textInput_ = false;
     double lastTick_ = 0;
     int fastFrames_ = 0;
+    int heldFrames_ = 0;
     bool limitFrames_ = false;
     int pixelW_ = 0, pixelH_ = 0;
 };

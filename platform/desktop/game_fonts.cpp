@@ -35,9 +35,9 @@ std::string FindCjkFontFile() {
     return {};
 }
 
-CodepointSet GameTextCodepoints(const std::string& assetsRoot) {
+CodepointSet GameTextCodepoints(const std::string& assetsRoot, std::span<const uint32_t> baked) {
     CodepointSet set;
-    for (uint32_t c : BakedGameCodepoints()) set.insert(char32_t(c));
+    for (uint32_t c : baked) set.insert(char32_t(c));
     AddUtf8Codepoints(kExtras, set);
     if (!assetsRoot.empty()) {
         std::string problems;

@@ -10,19 +10,21 @@
 // shows them as typed.
 #include <imgui.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "platform/desktop/glyph_text.h"
+#include "platform/ui/glyph_text.h"
 
 namespace crowdrun {
 
 // $CROWDRUN_FONT if set and readable, else the first installed CJK face found; empty if none.
 std::string FindCjkFontFile();
 
-// The baked set, the characters of the assets under `assetsRoot` (skipped when empty) and
-// the fixed extras.
-CodepointSet GameTextCodepoints(const std::string& assetsRoot);
+// The characters the build found (`baked`), those of the assets under `assetsRoot` (skipped
+// when empty) and the fixed extras.
+CodepointSet GameTextCodepoints(const std::string& assetsRoot, std::span<const uint32_t> baked);
 
 class GameFonts {
 public:

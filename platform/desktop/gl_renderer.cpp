@@ -14,8 +14,8 @@
 namespace crowdrun {
 namespace {
 
-static_assert(std::is_standard_layout_v<DrawItem> && sizeof(DrawItem) == 17 * sizeof(float),
-              "draw items go to the GPU as they are: a column-major matrix, then the phase");
+static_assert(std::is_standard_layout_v<DrawItem> && sizeof(DrawItem) == 21 * sizeof(float),
+              "draw items go to the GPU as they are: a column-major matrix, the phase, the tint");
 
 const char* kSceneVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -27,6 +27,7 @@ layout(location = 5) in vec4 iWorld1;
 layout(location = 6) in vec4 iWorld2;
 layout(location = 7) in vec4 iWorld3;
 layout(location = 8) in float iPhase;
+layout(location = 9) in vec4 iTint;
 uniform mat4 uViewProj;
 uniform int uSkinned;
 uniform int uBoneCount;
@@ -37,6 +38,7 @@ uniform vec2 uUvOffset;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
+out vec4 vTint;
 
 vec3 Swing(vec3 v, vec3 k, float c, float s) { return v * c + cross(k, v) * s + k * dot(k, v) * (1.0 - c); }
 
@@ -58,6 +60,7 @@ void main() {
     vNormal = cof * n;
     vUv = aUv * uUvScale + uUvOffset;
     vWorld = wp.xyz;
+    vTint = iTint;
     gl_Position = uViewProj * wp;
 }
 )";
@@ -66,6 +69,7 @@ const char* kSceneFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
+in vec4 vTint;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -79,7 +83,7 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, strength
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
+    vec4 base = uColor * vTint * texture(uTexture, vUv);
     vec3 rgb = base.rgb;
     if (uLit != 0) {
         vec3 n = normalize(vNormal);
@@ -430,6 +434,10 @@ void GlRenderer::BindInstances(uint32_t firstItem) {
     glVertexAttribPointer(kAttribPhase, 1, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + offsetof(DrawItem, animationPhase)));
     glVertexAttribDivisor(kAttribPhase, 1);
+    glEnableVertexAttribArray(kAttribTint);
+    glVertexAttribPointer(kAttribTint, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(DrawItem, tint)));
+    glVertexAttribDivisor(kAttribTint, 1);
 }
 
 void GlRenderer::DrawBatch(const RenderFrame& frame, const InstanceBatch& batch) {

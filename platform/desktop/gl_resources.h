@@ -20,6 +20,7 @@ enum GlAttrib : GLuint {
     kAttribBone = 3,
     kAttribWorld0 = 4,  // 4..7: the instance's world matrix, one column each
     kAttribPhase = 8,
+    kAttribTint = 9,
 };
 
 struct GlMesh {

@@ -1,7 +1,11 @@
 #include "platform/desktop/sdl_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+
+#include <fstream>
+#include <string>
 
 #include "platform/log/log.h"
 
@@ -18,6 +22,19 @@ void RequestContext(bool es) {
     // Everything is drawn off-screen with its own depth buffer; the window only shows it.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+// SDL unloads the GL driver with each closed window, and Mesa's driver leaves a few blocks
+// behind when unloaded, which LeakSanitizer reports as the process's leaks. Kept loaded until
+// the process ends, the driver's blocks stay reachable, and nothing else changes.
+void KeepGlDriverLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t slash = line.find('/');
+        if (slash == std::string::npos || line.find("_dri.so") == std::string::npos) continue;
+        dlopen(line.c_str() + slash, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 }  // namespace
@@ -63,6 +80,7 @@ bool SdlGlWindow::Open(const WindowConfig& config) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    KeepGlDriverLoaded();
     vsync_ = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!config.vsync) SDL_GL_SetSwapInterval(0);
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -1,13 +1,13 @@
-// The engine's frame loop, object registry, destruction and scene switching.
+// The engine's frame loop, object registry and destruction. Instantiate is in clone.cpp.
 //
 // Index
 //   [SECTION] Construction and the current engine
 //   [SECTION] Frames
 //   [SECTION] Stages
-//   [SECTION] Objects: create, destroy, instantiate
+//   [SECTION] Objects: create and destroy
 //   [SECTION] Finding objects
-//   [SECTION] Scenes
-//   [SECTION] Routines and delayed calls
+//   [SECTION] Persistent scene
+//   [SECTION] Construction scope
 #include "platform/engine/engine.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 #include <exception>
 #include <functional>
 
-#include "platform/engine/guarded_call.h"
+#include "platform/scene/guarded_call.h"
 #include "platform/log/log.h"
 
 namespace crowdrun {
@@ -28,14 +28,6 @@ void CollectPreOrder(GameObject& root, std::vector<GameObject*>& out) {
     for (Transform* c : root.transform().children()) CollectPreOrder(c->gameObject(), out);
 }
 }  // namespace
-
-struct Engine::RoutineRecord {
-    Behaviour* owner = nullptr;
-    std::shared_ptr<RoutineState> state;
-    std::vector<IRoutine*> stack;
-    std::unique_ptr<IRoutine> owned;
-    long long startedFrame = -1;
-};
 
 // [SECTION] Construction and the current engine
 
@@ -60,13 +52,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
     for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->Shutdown();
-    AbandonPendingLoad();
+    loader_.AbandonPending();
     // Quitting runs OnDisable and OnDestroy like any destruction.
     for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
         while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
     }
     while (!objects_.empty()) DestroyNow(*objects_.back());
-    routines_.clear();
+    scheduler_.ClearRoutines();
     systems_.clear();
     ownedSystems_.clear();
     if (g_current == this) g_current = nullptr;
@@ -85,10 +77,6 @@ Engine* Engine::TryCurrent() { return g_current; }
 void Engine::AddSystem(EngineSystem* system) {
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
         systems_.push_back(system);
-}
-
-void Engine::RemoveSystem(EngineSystem* system) {
-    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }
 
 // [SECTION] Frames
@@ -111,11 +99,11 @@ void Engine::RunFrame(float unscaledDt) {
     StageStarts();
     StageUpdates();
     for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->Update();
-    StageRoutines();
+    scheduler_.Step();
     StageLateUpdates();
     for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->LateUpdate();
     StageDestruction();
-    StageSceneSwitch();
+    loader_.Step();
     inFrame_ = false;
 }
 
@@ -257,7 +245,7 @@ void Engine::StageDestruction() {
     }
 }
 
-// [SECTION] Objects: create, destroy, instantiate
+// [SECTION] Objects: create and destroy
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject());
@@ -390,7 +378,7 @@ void Engine::DestroyComponentNow(Component& c) {
     }
     RemoveUpdatable(c);
     if (c.isBehaviour_) {
-        if (c.routineCount_ > 0) StopRoutinesOf(static_cast<Behaviour*>(&c));
+        if (c.routineCount_ > 0) scheduler_.StopRoutinesOf(static_cast<Behaviour*>(&c));
     }
     if (!wholeObject && owner) {
         // A single component goes; the object keeps the rest in order.
@@ -398,70 +386,6 @@ void Engine::DestroyComponentNow(Component& c) {
         auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
         if (it != list.end()) list.erase(it);
     }
-}
-
-GameObject* Engine::CloneTree(const GameObject& original, Transform* parent,
-                              std::vector<std::pair<Object*, Object*>>& map) {
-    GameObject* copy = CreateObject(original.name_, parent);
-    copy->tag_ = original.tag_;
-    copy->layer_ = original.layer_;
-    copy->activeSelf_ = original.activeSelf_;
-    copy->transform_.localPosition_ = original.transform_.localPosition_;
-    copy->transform_.localRotation_ = original.transform_.localRotation_;
-    copy->transform_.localScale_ = original.transform_.localScale_;
-    map.emplace_back(const_cast<GameObject*>(&original), copy);
-    map.emplace_back(const_cast<Transform*>(&original.transform_), &copy->transform_);
-    copy->components_.reserve(original.components_.size());
-    for (auto& c : original.components_) {
-        auto clone = c->NewOfSameType();
-        clone->enabled_ = c->enabled_;
-        clone->gameObject_ = copy;
-        map.emplace_back(c.get(), clone.get());
-        copy->components_.push_back(std::move(clone));
-    }
-    for (Transform* child : original.transform_.children_)
-        CloneTree(child->gameObject(), &copy->transform_, map);
-    return copy;
-}
-
-GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
-    std::vector<std::pair<Object*, Object*>> map;
-    map.reserve(8);
-    GameObject* copy;
-    {
-        ConstructionScope scope(*this);
-        copy = CloneTree(original, parent, map);
-        copy->name_ += "(Clone)";
-        std::sort(map.begin(), map.end());
-        struct Ctx {
-            std::vector<std::pair<Object*, Object*>>* map;
-        } ctx{&map};
-        RefRemap remap = [](Object* o, void* vctx) -> Object* {
-            auto& m = *static_cast<Ctx*>(vctx)->map;
-            auto it = std::lower_bound(m.begin(), m.end(), std::make_pair(o, static_cast<Object*>(nullptr)));
-            return (it != m.end() && it->first == o) ? it->second : o;
-        };
-        for (auto& [from, to] : map) {
-            auto* src = dynamic_cast<Component*>(from);
-            if (!src || dynamic_cast<Transform*>(src)) continue;
-            CopyFields(*src, *static_cast<Component*>(to), remap, &ctx);
-        }
-    }
-    return copy;
-}
-
-GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat rotation,
-                                Transform* parent) {
-    // Place the copy before it comes to life, so OnCreate sees its final position.
-    std::vector<std::pair<Object*, Object*>> map;
-    GameObject* copy;
-    {
-        ConstructionScope scope(*this);
-        copy = Instantiate(original, parent);
-        copy->transform_.SetPosition(position);
-        copy->transform_.SetRotation(rotation);
-    }
-    return copy;
 }
 
 // [SECTION] Finding objects
@@ -513,13 +437,7 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
     return out;
 }
 
-GameObject* Engine::FindWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    ForEachObject([&](GameObject& o) { if (!found && o.tag_ == tag) found = &o; }, false);
-    return found;
-}
-
-// [SECTION] Scenes
+// [SECTION] Persistent scene
 
 void Engine::MarkPersistent(GameObject& obj) {
     if (obj.transform_.parent_) {
@@ -533,224 +451,6 @@ void Engine::MarkPersistent(GameObject& obj) {
     }
     obj.scene_ = persistentScene_.get();
     persistentScene_->roots_.push_back(&obj);
-}
-
-void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> async) {
-    const auto& list = SceneManager::BuildList();
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
-        Log::Error("cannot load scene with build index " + std::to_string(buildIndex) + ": the build has " +
-                   std::to_string(list.size()) + " scenes");
-        if (async) {
-            async->failed_ = true;
-            async->done_ = true;
-        }
-        return;
-    }
-    AbandonPendingLoad();
-    pendingLoad_ = std::make_unique<PendingLoad>();
-    pendingLoad_->buildIndex = buildIndex;
-    pendingLoad_->async = std::move(async);
-}
-
-void Engine::AbandonPendingLoad() {
-    if (!pendingLoad_) return;
-    // Its objects never came to life; they go before the scene they point at.
-    if (pendingLoad_->building) {
-        while (!pendingLoad_->building->roots_.empty()) DestroyNow(*pendingLoad_->building->roots_.back());
-    }
-    if (pendingLoad_->async) pendingLoad_->async->done_ = pendingLoad_->async->failed_ = true;
-    pendingLoad_.reset();
-}
-
-bool Engine::BuildScene(int buildIndex, Scene& into, std::vector<GameObject*>& built) {
-    const SceneEntry& entry = SceneManager::BuildList()[buildIndex];
-    into.name_ = entry.name;
-    into.buildIndex_ = buildIndex;
-    Scene* prevScene = creationScene_;
-    auto* prevBatch = constructionBatch_;
-    creationScene_ = &into;
-    constructionBatch_ = &built;
-    std::string error;
-    bool ok = false;
-    try {
-        if (entry.build) ok = entry.build(into, error);
-        else ok = SceneManager::ReadFile(entry, into, error);
-    } catch (const std::exception& e) {
-        error = e.what();
-        ok = false;
-    }
-    creationScene_ = prevScene;
-    constructionBatch_ = prevBatch;
-    if (!ok) {
-        Log::Error("scene \"" + entry.name + "\" failed to load: " + (error.empty() ? "unknown error" : error));
-        // Nothing here ever came to life, so no hook runs.
-        while (!into.roots_.empty()) DestroyNow(*into.roots_.back());
-        built.clear();
-    }
-    return ok;
-}
-
-void Engine::SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*>& built) {
-    StageDestruction();
-    while (!activeScene_->roots_.empty()) DestroyNow(*activeScene_->roots_.back());
-    // Invokes and routines of the old scene died with their behaviours.
-    activeScene_ = std::move(scene);
-    activeScene_->loaded_ = true;
-    for (GameObject* o : built) o->dormant_ = false;
-    std::vector<Ref<GameObject>> roots;
-    for (GameObject* o : built)
-        if (!o->transform_.parent_) roots.emplace_back(o);
-    for (auto& r : roots)
-        if (GameObject* o = r.Get()) RefreshTree(*o);
-}
-
-bool Engine::LoadSceneNow(int buildIndex) {
-    const auto& list = SceneManager::BuildList();
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
-        Log::Error("cannot load scene with build index " + std::to_string(buildIndex));
-        return false;
-    }
-    auto scene = std::make_unique<Scene>();
-    std::vector<GameObject*> built;
-    if (!BuildScene(buildIndex, *scene, built)) return false;
-    SwitchTo(std::move(scene), built);
-    return true;
-}
-
-void Engine::StageSceneSwitch() {
-    if (!pendingLoad_) return;
-    PendingLoad& p = *pendingLoad_;
-    if (p.stage == 0) {
-        p.building = std::make_unique<Scene>();
-        if (!BuildScene(p.buildIndex, *p.building, p.built)) {
-            if (p.async) p.async->failed_ = p.async->done_ = true;
-            pendingLoad_.reset();
-            return;
-        }
-        if (p.async) {
-            // An asynchronous load shows its progress for a frame before the switch.
-            p.async->progress_ = 0.9f;
-            p.stage = 1;
-            return;
-        }
-    }
-    auto load = std::move(pendingLoad_);
-    SwitchTo(std::move(load->building), load->built);
-    if (load->async) {
-        load->async->progress_ = 1.0f;
-        load->async->done_ = true;
-    }
-}
-
-// [SECTION] Routines and delayed calls
-
-RoutineHandle Engine::StartRoutine(Behaviour* owner, IRoutine* routine, std::unique_ptr<IRoutine> owned) {
-    if (!routine) return {};
-    auto rec = std::make_shared<RoutineRecord>();
-    rec->owner = owner;
-    rec->state = std::make_shared<RoutineState>();
-    rec->owned = std::move(owned);
-    rec->stack.push_back(routine);
-    rec->startedFrame = time_.frameCount;
-    if (owner) owner->routineCount_++;
-    routines_.push_back(rec);
-    RoutineHandle handle(rec->state);
-    StepRoutine(*rec);
-    return handle;
-}
-
-void Engine::StepRoutine(RoutineRecord& r) {
-    try {
-        while (r.state->running && !r.stack.empty()) {
-            IRoutine* top = r.stack.back();
-            if (!top->MoveNext()) {
-                r.stack.pop_back();
-                continue;  // the outer routine goes on in this same step
-            }
-            if (IRoutine* inner = top->Current()) {
-                r.stack.push_back(inner);
-                continue;  // an inner routine takes its first step at once
-            }
-            return;
-        }
-    } catch (const std::exception& e) {
-        Log::Error(std::string("routine ended by an error: ") + e.what());
-    } catch (...) {
-        Log::Error("routine ended by an error");
-    }
-    r.state->running = false;
-}
-
-void Engine::StopRoutine(const RoutineHandle& handle) {
-    if (handle.State()) handle.State()->running = false;
-}
-
-void Engine::StopRoutinesOf(Behaviour* owner) {
-    for (auto& r : routines_) {
-        if (r->owner == owner) {
-            r->state->running = false;
-            r->owner = nullptr;
-        }
-    }
-    owner->routineCount_ = 0;
-}
-
-size_t Engine::RoutineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
-                                             [](auto& r) { return r->state->running; }));
-}
-
-void Engine::ScheduleInvoke(Behaviour* owner, const MethodEntry* method, float delay, float repeat) {
-    invokes_.push_back({Ref<Component>(owner), method, time_.time + std::max(0.0f, delay), repeat, invokeOrder_++});
-}
-
-void Engine::CancelInvokes(const Behaviour* owner, std::string_view method) {
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                  [&](const InvokeRecord& r) {
-                                      return r.owner.Get() == owner && (method.empty() || r.method->name == method);
-                                  }),
-                   invokes_.end());
-}
-
-bool Engine::HasInvoke(const Behaviour* owner, std::string_view method) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeRecord& r) {
-        return r.owner.Get() == owner && (method.empty() || r.method->name == method);
-    });
-}
-
-void Engine::StageRoutines() {
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        auto rec = routines_[i];
-        if (!rec->state->running || rec->startedFrame == time_.frameCount) continue;
-        StepRoutine(*rec);
-    }
-    auto doneEnd = std::remove_if(routines_.begin(), routines_.end(), [](auto& r) {
-        if (r->state->running) return false;
-        if (r->owner && r->owner->routineCount_ > 0) r->owner->routineCount_--;
-        return true;
-    });
-    routines_.erase(doneEnd, routines_.end());
-
-    if (invokes_.empty()) return;
-    std::vector<InvokeRecord> due;
-    for (auto it = invokes_.begin(); it != invokes_.end();) {
-        if (it->due <= time_.time + 1e-9) {
-            due.push_back(std::move(*it));
-            it = invokes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(due.begin(), due.end(), [](auto& a, auto& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    for (auto& inv : due) {
-        Component* c = inv.owner.Get();
-        if (!c || c->destroying_) continue;
-        GuardedCall(*c, inv.method->name, [&] { inv.method->call(*c, nullptr); });
-        if (inv.repeat > 0 && inv.owner.Get() && !c->destroying_)
-            invokes_.push_back({inv.owner, inv.method, inv.due + inv.repeat, inv.repeat, invokeOrder_++});
-    }
 }
 
 // [SECTION] Construction scope

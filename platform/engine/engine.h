@@ -1,5 +1,7 @@
 #pragma once
-// The engine: owns the scene objects, runs the frame loop, keeps the clocks.
+// The engine: owns the scene objects, runs the frame loop, keeps the clocks. Routines and
+// delayed calls are the scheduler's (platform/time/scheduler.h), scene switching the scene
+// loader's (platform/scene/scene_loader.h); the engine runs them at their stages.
 //
 // [SECTION] Frame order. One call of RunFrame(dt) does, in this order:
 //   1. messages      main-thread dispatcher actions, then texts queued for named objects
@@ -22,8 +24,9 @@
 #include "platform/engine/clock.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/time/dispatcher.h"
-#include "platform/time/routine.h"
+#include "platform/time/scheduler.h"
 #include "platform/time/time.h"
 
 namespace crowdrun {
@@ -80,8 +83,6 @@ public:
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    void AddSystem(EngineSystem* system);
-    void RemoveSystem(EngineSystem* system);
     // The engine's own instance of a system type, made on first use and stepped by the
     // frame loop; it outlives every object, so OnDestroy hooks may still reach it.
     template <class T>
@@ -117,7 +118,6 @@ public:
     // Active object by name, or by path "Canvas/WinPanel" ("/Canvas/WinPanel" from a root).
     GameObject* Find(std::string_view nameOrPath) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-    GameObject* FindWithTag(std::string_view tag) const;
     // Every object in the loaded scenes, depth-first in hierarchy order.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const;
     template <class T>
@@ -129,19 +129,16 @@ public:
     // [SECTION] Scenes.
     Scene& activeScene() { return *activeScene_; }
     Scene& persistentScene() { return *persistentScene_; }
-    void RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> async);
+    // Moves a root object into the persistent scene, which every load keeps.
     void MarkPersistent(GameObject& obj);
+    SceneLoader& sceneLoader() { return loader_; }
     // Loads the scene now, outside the frame loop (start-up).
-    bool LoadSceneNow(int buildIndex);
+    bool LoadSceneNow(int buildIndex) { return loader_.LoadNow(buildIndex); }
+    // See SceneLoader::SetFailureHandler.
+    void SetLoadFailureHandler(SceneLoader::FailureHandler handler) { loader_.SetFailureHandler(std::move(handler)); }
 
-    // [SECTION] Routines and delayed calls.
-    RoutineHandle StartRoutine(Behaviour* owner, IRoutine* routine, std::unique_ptr<IRoutine> owned);
-    void StopRoutine(const RoutineHandle& handle);
-    void StopRoutinesOf(Behaviour* owner);
-    void ScheduleInvoke(Behaviour* owner, const MethodEntry* method, float delay, float repeat);
-    void CancelInvokes(const Behaviour* owner, std::string_view method);  // empty: all
-    bool HasInvoke(const Behaviour* owner, std::string_view method) const;
-    size_t RoutineCount() const;
+    // Routines and delayed calls.
+    Scheduler& scheduler() { return scheduler_; }
 
     MainThreadDispatcher& dispatcher() { return dispatcher_; }
     ExternalMessageQueue& externalMessages() { return external_; }
@@ -151,31 +148,16 @@ private:
     friend class Component;
     friend class Behaviour;
     friend class Transform;
-    friend class SceneLifecycle;
     friend class ConstructionScope;
-    friend class SceneManager;
+    friend class SceneLoader;
     friend class PrefabBuilder;  // builds prefab templates outside every scene and batch
 
-    struct RoutineRecord;
-    struct InvokeRecord {
-        Ref<Component> owner;
-        const MethodEntry* method;
-        double due;
-        float repeat;
-        uint64_t order;
-    };
     struct TimedDestroy {
         RefBase target;
         bool isObject;
         double due;
     };
-    struct PendingLoad {
-        int buildIndex;
-        std::shared_ptr<AsyncOperation> async;
-        int stage = 0;
-        std::unique_ptr<Scene> building;
-        std::vector<GameObject*> built;
-    };
+    void AddSystem(EngineSystem* system);
 
     // Lifecycle plumbing (engine.cpp / lifecycle.cpp).
     void Refresh(Component& c);
@@ -186,8 +168,8 @@ private:
     void MarkDestroying(GameObject& obj);
     void DestroyNow(GameObject& obj);
     void DestroyComponentNow(Component& c);
-    void RegisterObject(GameObject* obj);
     void UnregisterObject(GameObject* obj);
+    // Copies a tree, recording each original object and component with its copy (clone.cpp).
     GameObject* CloneTree(const GameObject& original, Transform* parent,
                           std::vector<std::pair<Object*, Object*>>& map);
 
@@ -195,14 +177,8 @@ private:
     void StageFixed(float scaledDt);
     void StageStarts();
     void StageUpdates();
-    void StageRoutines();
     void StageLateUpdates();
     void StageDestruction();
-    void StageSceneSwitch();
-    bool BuildScene(int buildIndex, Scene& into, std::vector<GameObject*>& built);
-    void AbandonPendingLoad();
-    void SwitchTo(std::unique_ptr<Scene> scene, std::vector<GameObject*>& built);
-    void StepRoutine(RoutineRecord& r);
 
     EngineConfig config_;
     std::shared_ptr<Clock> clock_;
@@ -227,10 +203,8 @@ private:
     std::vector<Component*> pendingDestroyComponents_;
     std::vector<TimedDestroy> timedDestroys_;
 
-    std::vector<std::shared_ptr<RoutineRecord>> routines_;
-    std::vector<InvokeRecord> invokes_;
-    uint64_t invokeOrder_ = 0;
-    std::unique_ptr<PendingLoad> pendingLoad_;
+    Scheduler scheduler_{time_};
+    SceneLoader loader_{*this};
 
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;

@@ -1,7 +1,7 @@
 // Bringing components to life and back: the one place that runs OnCreate, OnEnable and
 // OnDisable, and keeps the update list in step with them.
 #include "platform/engine/engine.h"
-#include "platform/engine/guarded_call.h"
+#include "platform/scene/guarded_call.h"
 
 namespace crowdrun {
 
@@ -38,7 +38,7 @@ void Engine::RefreshTree(GameObject& root) {
     bool active = root.activeInHierarchy();
     if (!active) {
         for (auto& c : root.components_)
-            if (c->isBehaviour_ && c->routineCount_ > 0) StopRoutinesOf(static_cast<Behaviour*>(c.get()));
+            if (c->isBehaviour_ && c->routineCount_ > 0) scheduler_.StopRoutinesOf(static_cast<Behaviour*>(c.get()));
     }
     std::vector<Ref<GameObject>> kids;
     kids.reserve(root.transform_.children_.size());

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace crowdrun {
 namespace {
@@ -12,6 +14,8 @@ struct LogState {
     std::vector<LogSink*> sinks;
     bool console = true;
     LogLevel consoleMin = LogLevel::Info;
+    std::FILE* file = nullptr;
+    LogLevel fileMin = LogLevel::Info;
 };
 
 LogState& State() {
@@ -23,11 +27,22 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug: return "debug";
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
     }
     return "?";
+}
+
+bool ParseLogLevel(std::string_view name, LogLevel& out) {
+    for (LogLevel l : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error}) {
+        if (name == LogLevelName(l)) {
+            out = l;
+            return true;
+        }
+    }
+    return false;
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
@@ -37,7 +52,34 @@ void Log::Write(LogLevel level, std::string_view line) {
         std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(line.size()),
                      line.data());
     }
+    if (s.file && level >= s.fileMin) {
+        std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(line.size()),
+                     line.data());
+        // Flushed per line: the file is what is left to read after a crash.
+        std::fflush(s.file);
+    }
     for (LogSink* sink : s.sinks) sink->Write(level, line);
+}
+
+bool Log::OpenFile(const std::string& path, LogLevel minLevel, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) {
+        error = "cannot open the log file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = f;
+    s.fileMin = minLevel;
+    return true;
+}
+
+void Log::CloseFile() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
 }
 
 void Log::AddSink(LogSink* sink) {

@@ -1,6 +1,7 @@
 #pragma once
-// Engine log: information, warning and error lines in UTF-8.
-// Lines go to every installed sink; the default sink writes to stderr.
+// Engine log: debug, information, warning and error lines in UTF-8.
+// Lines go to every installed sink; the default sink writes to stderr from information up.
+// A log file (OpenFile) takes the lines from its own level up, as they are written.
 // Tests install a CapturingLogSink to read back what was written.
 #include <functional>
 #include <mutex>
@@ -10,9 +11,11 @@
 
 namespace crowdrun {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 const char* LogLevelName(LogLevel level);
+// "debug", "info", "warning" or "error"; false for anything else.
+bool ParseLogLevel(std::string_view name, LogLevel& out);
 
 class LogSink {
 public:
@@ -22,6 +25,7 @@ public:
 
 class Log {
 public:
+    static void Debug(std::string_view line) { Write(LogLevel::Debug, line); }
     static void Info(std::string_view line) { Write(LogLevel::Info, line); }
     static void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
     static void Error(std::string_view line) { Write(LogLevel::Error, line); }
@@ -33,6 +37,10 @@ public:
     // The stderr sink is on by default; headless tests may silence it.
     static void SetConsoleEnabled(bool enabled);
     static void SetConsoleMinLevel(LogLevel level);
+    // Appends lines from `minLevel` up to the file at `path` until CloseFile (or the process
+    // ends); false with `error` set if it cannot be opened for writing.
+    static bool OpenFile(const std::string& path, LogLevel minLevel, std::string& error);
+    static void CloseFile();
 };
 
 struct LogLine {

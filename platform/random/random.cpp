@@ -11,6 +11,13 @@ std::mt19937_64& Random::Engine() {
 
 void Random::Seed(uint64_t seed) { Engine().seed(seed); }
 
+uint64_t Random::SeedFromEntropy() {
+    std::random_device entropy;
+    const uint64_t seed = (uint64_t{entropy()} << 32) ^ entropy();
+    Seed(seed);
+    return seed;
+}
+
 float Random::Range(float a, float b) {
     if (a == b) return a;
     // Closed interval: nextafter makes the upper bound reachable.

@@ -9,6 +9,9 @@ namespace crowdrun {
 class Random {
 public:
     static void Seed(uint64_t seed);
+    // Seeds from the system's entropy, so that every launch draws differently, and returns
+    // the seed drawn: Seed(it) replays the same draws.
+    static uint64_t SeedFromEntropy();
     static float Range(float a, float b);  // [a, b]
     static int Range(int a, int b);        // [a, b); returns a when b <= a
     static float Value();                  // [0, 1]

@@ -44,6 +44,7 @@ struct LightData {
 struct DrawItem {
     Mat4 world;
     float animationPhase = 0;  // run-cycle phase in cycles, [0, 1)
+    Color tint;                // the renderer's tint, multiplied into the material's colour
 };
 
 struct InstanceBatch {

@@ -182,6 +182,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
             }
             item.world = cachedParentWorld * LocalMatrix(t);
         }
+        item.tint = r->tint_;
         const bool skinned = r->skinned();
         if (skinned) item.animationPhase = static_cast<const SkinnedMeshRenderer*>(r)->drawPhase();
 

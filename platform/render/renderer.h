@@ -45,6 +45,12 @@ public:
     // Own copies of every slot.
     const std::vector<AssetRef<Material>>& materials();
 
+    // Multiplied into the material's colour for this renderer alone; unlike material() it
+    // keeps the renderer in its material's batch (a pool of particles in many colours is
+    // still one draw).
+    Color tint() const { return tint_; }
+    void SetTint(Color c) { tint_ = c; }
+
     // The mesh this renderer draws, or null.
     virtual const AssetRef<Mesh>* DrawMesh() = 0;
     virtual bool skinned() const { return false; }
@@ -54,6 +60,7 @@ public:
 
 protected:
     std::vector<AssetRef<Material>> materials_;
+    Color tint_ = Color::White();
 
 private:
     friend class RenderSystem;
@@ -65,7 +72,10 @@ private:
 class MeshRenderer : public Renderer {
     CROWDRUN_COMPONENT(MeshRenderer)
 public:
-    void Fields(FieldVisitor& v) override { v("materials", materials_); }
+    void Fields(FieldVisitor& v) override {
+        v("materials", materials_);
+        v("tint", tint_);
+    }
     // The mesh of the MeshFilter on the same object.
     const AssetRef<Mesh>* DrawMesh() override;
 
@@ -85,6 +95,7 @@ public:
 
     void Fields(FieldVisitor& v) override {
         v("materials", materials_);
+        v("tint", tint_);
         v("mesh", mesh);
         v("animate", animate);
         v("animationSpeed", animationSpeed);

@@ -41,39 +41,48 @@ void Behaviour::Invoke(std::string_view method, float delaySeconds) {
 void Behaviour::InvokeRepeating(std::string_view method, float delaySeconds, float rateSeconds) {
     const MethodEntry* e = MethodTable::Of(*this).Find(method);
     if (!e) {
-        Log::Error(std::string("Invoke: ") + TypeName() + " has no method \"" + std::string(method) + "\"");
+        Log::Error(std::string("Invoke: ") + TypeName() + " has no method \"" +
+                   std::string(method) + "\"");
         return;
     }
-    Engine::Current().ScheduleInvoke(this, e, delaySeconds, rateSeconds);
+    Engine::Current().scheduler().ScheduleInvoke(this, e, delaySeconds, rateSeconds);
 }
 
-void Behaviour::CancelInvoke() { Engine::Current().CancelInvokes(this, {}); }
-void Behaviour::CancelInvoke(std::string_view method) { Engine::Current().CancelInvokes(this, method); }
-bool Behaviour::IsInvoking(std::string_view method) const { return Engine::Current().HasInvoke(this, method); }
+void Behaviour::CancelInvoke() {
+    Engine::Current().scheduler().CancelInvokes(this, {});
+}
+void Behaviour::CancelInvoke(std::string_view method) {
+    Engine::Current().scheduler().CancelInvokes(this, method);
+}
+bool Behaviour::IsInvoking(std::string_view method) const {
+    return Engine::Current().scheduler().HasInvoke(this, method);
+}
 
 RoutineHandle Behaviour::StartCoroutine(std::unique_ptr<IRoutine> routine) {
     if (!gameObject().activeInHierarchy() || IsBeingDestroyed()) {
-        Log::Error(std::string("routine not started: ") + TypeName() + " on \"" + gameObject().name() +
-                   "\" is inactive");
+        Log::Error(std::string("routine not started: ") + TypeName() + " on \"" +
+                   gameObject().name() + "\" is inactive");
         return {};
     }
     IRoutine* raw = routine.get();
-    return Engine::Current().StartRoutine(this, raw, std::move(routine));
+    return Engine::Current().scheduler().StartRoutine(this, raw, std::move(routine));
 }
 
 RoutineHandle Behaviour::StartCoroutine(IRoutine* routine) {
     if (!gameObject().activeInHierarchy() || IsBeingDestroyed()) {
-        Log::Error(std::string("routine not started: ") + TypeName() + " on \"" + gameObject().name() +
-                   "\" is inactive");
+        Log::Error(std::string("routine not started: ") + TypeName() + " on \"" +
+                   gameObject().name() + "\" is inactive");
         return {};
     }
-    return Engine::Current().StartRoutine(this, routine, nullptr);
+    return Engine::Current().scheduler().StartRoutine(this, routine, nullptr);
 }
 
-void Behaviour::StopCoroutine(const RoutineHandle& handle) { Engine::Current().StopRoutine(handle); }
+void Behaviour::StopCoroutine(const RoutineHandle& handle) {
+    Engine::Current().scheduler().StopRoutine(handle);
+}
 
 void Behaviour::StopAllCoroutines() {
-    if (routineCount_ > 0) Engine::Current().StopRoutinesOf(this);
+    if (routineCount_ > 0) Engine::Current().scheduler().StopRoutinesOf(this);
 }
 
 }  // namespace crowdrun

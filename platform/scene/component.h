@@ -90,7 +90,7 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
-    friend class SceneLifecycle;
+    friend class Scheduler;  // routine counts
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;

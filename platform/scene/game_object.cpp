@@ -1,7 +1,7 @@
 #include "platform/scene/game_object.h"
 
 #include "platform/engine/engine.h"
-#include "platform/engine/guarded_call.h"
+#include "platform/scene/guarded_call.h"
 #include "platform/log/log.h"
 
 namespace crowdrun {

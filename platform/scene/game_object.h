@@ -89,7 +89,7 @@ private:
     friend class Transform;
     friend class Component;
     friend class ConstructionScope;
-    friend class SceneLifecycle;
+    friend class SceneLoader;
     friend class PrefabBuilder;  // prefab templates: dormant roots that belong to no scene
 
     GameObject();

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/scene/json_text.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_file_builder.h"
 
@@ -54,7 +55,7 @@ public:
 std::shared_ptr<Prefab> Prefab::FromJson(std::string_view text, const std::string& label,
                                          std::string& error) {
     json doc;
-    if (!scene_file_detail::ParseJson(text, label, doc, error)) return nullptr;
+    if (!ParseJsonText(text, label, doc, error)) return nullptr;
     if (!doc.is_object()) {
         error = label + ": expected one root object";
         return nullptr;

@@ -7,6 +7,7 @@
 // stays in the scene it was in. Then the old scene's objects are destroyed (OnDisable,
 // OnDestroy), the new scene becomes active and its objects come to life (OnCreate, OnEnable).
 // Objects marked with DontDestroyOnLoad live in the persistent scene and survive every load.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ public:
 
 class Scene {
 public:
+    // Unique in the process: a scene loaded again is another scene with another id.
+    uint64_t id() const { return id_; }
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
@@ -44,8 +47,14 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneLoader;
     friend class GameObject;
     friend class Transform;
+    static uint64_t NextId() {
+        static uint64_t next = 0;
+        return ++next;
+    }
+    uint64_t id_ = NextId();
     std::string name_;
     int buildIndex_ = -1;
     bool loaded_ = false;
@@ -61,7 +70,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    friend class Engine;
+    friend class SceneLoader;
     float progress_ = 0;
     bool done_ = false;
     bool failed_ = false;

@@ -7,6 +7,7 @@
 //   [SECTION] Scenes and the build list
 #include "platform/scene/scene_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/json_text.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/scene_file_builder.h"
 
@@ -32,23 +34,6 @@ using nlohmann::json;
 namespace scene_file_detail {
 
 // [SECTION] Files and parsing
-
-bool ParseJson(std::string_view text, const std::string& label, json& out, std::string& error) {
-    try {
-        out = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
-                          /*ignore_comments=*/true);
-        return true;
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
-        if (what.rfind("[json.exception", 0) == 0) {
-            size_t end = what.find("] ");
-            if (end != std::string::npos) what = what.substr(end + 2);
-        }
-        error = label + ": malformed JSON: " + what;
-        return false;
-    }
-}
 
 bool IsSafeAssetPath(std::string_view path) {
     if (path.empty() || path.front() == '/') return false;
@@ -271,6 +256,35 @@ std::vector<std::string_view> Split(std::string_view path) {
     return parts;
 }
 
+// Levels of "children" from `object` down, itself included; without recursion, since it
+// measures files too deep to recurse through.
+int JsonObjectDepth(const json& object) {
+    int deepest = 0;
+    std::vector<std::pair<const json*, int>> open{{&object, 1}};
+    while (!open.empty()) {
+        auto [at, depth] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, depth);
+        const json* kids = at->is_object() ? Member(*at, "children") : nullptr;
+        if (!kids || !kids->is_array()) continue;
+        for (const json& k : *kids) open.emplace_back(&k, depth + 1);
+    }
+    return deepest;
+}
+
+// Levels of the hierarchy under `root`, itself included.
+int HierarchyHeight(const GameObject& root) {
+    int deepest = 0;
+    std::vector<std::pair<const Transform*, int>> open{{&root.transform(), 1}};
+    while (!open.empty()) {
+        auto [at, depth] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const Transform* k : at->children()) open.emplace_back(k, depth + 1);
+    }
+    return deepest;
+}
+
 GameObject* ChildNamed(const GameObject& parent, std::string_view name) {
     for (Transform* c : parent.transform().children())
         if (c->gameObject().name() == name) return &c->gameObject();
@@ -298,7 +312,7 @@ public:
     bool Run(const std::vector<const json*>& objects, std::string& error) {
         bool ok = true;
         for (size_t i = 0; ok && i < objects.size(); ++i)
-            ok = BuildObject(*objects[i], nullptr, "", i);
+            ok = BuildObject(*objects[i], nullptr, "", i, 1);
         // Every object of the file exists now, so references may point anywhere in it.
         for (size_t i = 0; ok && i < jobs_.size(); ++i)
             ok = ApplyFields(*jobs_[i].component, *jobs_[i].fields, *jobs_[i].holder);
@@ -339,8 +353,18 @@ private:
         return root;
     }
 
+    // The builder and the engine walk hierarchies recursively, so a file nested thousands
+    // deep would overflow the stack; it is refused before that, naming its depth.
+    bool FailTooDeep(int depth) {
+        error_ = label_ + ": objects nested " + std::to_string(depth) +
+                 " levels deep; at most " + std::to_string(kMaxObjectDepth) + " are allowed";
+        return false;
+    }
+
+    // `depth` is 1 for a root object.
     bool BuildObject(const json& j, Transform* parent, const std::string& parentPath,
-                     size_t index) {
+                     size_t index, int depth) {
+        if (depth > kMaxObjectDepth) return FailTooDeep(depth - 1 + JsonObjectDepth(j));
         const char* listName = parent ? "children" : "objects";
         std::string slot =
             parentPath + (parent ? " " : "") + listName + "[" + std::to_string(index) + "]";
@@ -362,6 +386,8 @@ private:
                     (name ? name->get<std::string>() : prefabName->get<std::string>());
                 return FailAt(where, "", why);
             }
+            if (const int height = HierarchyHeight(*tpl); depth - 1 + height > kMaxObjectDepth)
+                return FailTooDeep(depth - 1 + height);
             go = engine_.Instantiate(*tpl, parent);
             go->SetName(name ? name->get<std::string>() : tpl->name());
         } else {
@@ -392,7 +418,7 @@ private:
             if (!kids->is_array()) return Fail(*go, "children", "expected an array, " + Got(*kids));
             std::string path = go->transform().Path();
             for (size_t i = 0; i < kids->size(); ++i)
-                if (!BuildObject((*kids)[i], &go->transform(), path, i)) return false;
+                if (!BuildObject((*kids)[i], &go->transform(), path, i, depth + 1)) return false;
         }
         return true;
     }
@@ -728,7 +754,7 @@ bool BuildSceneFromJson(std::string_view text, const std::string& label, std::st
         return false;
     }
     json doc;
-    if (!ParseJson(text, label, doc, error)) return false;
+    if (!ParseJsonText(text, label, doc, error)) return false;
     if (!doc.is_object()) {
         error = label + ": expected an object with \"objects\", " + Got(doc);
         return false;
@@ -782,7 +808,7 @@ bool ReadBuildList(const std::string& buildListPath, std::vector<SceneEntry>& ou
         return false;
     }
     json doc;
-    if (!ParseJson(text, buildListPath, doc, error)) return false;
+    if (!ParseJsonText(text, buildListPath, doc, error)) return false;
     const json* scenes = doc.is_object() ? Member(doc, "scenes") : nullptr;
     if (!scenes || !scenes->is_array() || doc.size() != 1) {
         error = buildListPath + ": expected {\"scenes\": [{\"name\": ..., \"path\": ...}, ...]}";

@@ -53,6 +53,10 @@
 // type, a path that finds nothing, a missing prefab -- fails the whole load with one line:
 //   scenes/level3.json: /Track/Gate2 M_Calculation.plus: expected int, got string
 //
+// Objects nest at most kMaxObjectDepth levels, a root being level 1 and the contents of a
+// placed prefab counted where they land; a deeper file fails with its depth:
+//   scenes/deep.json: objects nested 3000 levels deep; at most 64 are allowed
+//
 // The build list, assets/scenes/build_list.json:
 //   { "scenes": [ { "name": "Start", "path": "scenes/start.json" }, ... ] }
 // An entry may add "byNameOnly": true (a demo scene, loaded by name); those come last.
@@ -64,6 +68,8 @@
 #include "platform/scene/scene.h"
 
 namespace crowdrun {
+
+inline constexpr int kMaxObjectDepth = 64;
 
 // Reads SceneEntry::path relative to AssetRegistry::AssetsRoot().
 class JsonSceneFileReader : public SceneFileReader {

@@ -14,10 +14,6 @@ class Prefab;
 
 namespace scene_file_detail {
 
-// Comments are allowed: level files are hand-edited.
-bool ParseJson(std::string_view text, const std::string& label, nlohmann::json& out,
-               std::string& error);
-
 // A path below the assets folder: relative, no ".." segment, no backslash, no empty segment.
 bool IsSafeAssetPath(std::string_view path);
 

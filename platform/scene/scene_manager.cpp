@@ -46,7 +46,7 @@ bool SceneManager::ReadFile(const SceneEntry& entry, Scene& into, std::string& e
     return B().reader->Build(entry, into, error);
 }
 
-void SceneManager::LoadScene(int buildIndex) { Engine::Current().RequestLoad(buildIndex, nullptr); }
+void SceneManager::LoadScene(int buildIndex) { Engine::Current().sceneLoader().RequestLoad(buildIndex, nullptr); }
 
 void SceneManager::LoadScene(const std::string& name) {
     int index = BuildIndexOf(name);
@@ -59,7 +59,7 @@ void SceneManager::LoadScene(const std::string& name) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     auto op = std::make_shared<AsyncOperation>();
-    Engine::Current().RequestLoad(buildIndex, op);
+    Engine::Current().sceneLoader().RequestLoad(buildIndex, op);
     return op;
 }
 

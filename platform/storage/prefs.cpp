@@ -47,6 +47,9 @@ void Prefs::SetString(std::string_view key, std::string_view v) {
 bool Prefs::HasKey(std::string_view key) {
     return Store().HasKey(key);
 }
+SettingKind Prefs::KindOf(std::string_view key) {
+    return Store().KindOf(key);
+}
 void Prefs::DeleteKey(std::string_view key) {
     Store().DeleteKey(key);
 }

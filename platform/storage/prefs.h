@@ -22,6 +22,7 @@ public:
     static void SetInt(std::string_view key, int32_t v);
     static void SetString(std::string_view key, std::string_view v);
     static bool HasKey(std::string_view key);
+    static SettingKind KindOf(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     static bool Save();

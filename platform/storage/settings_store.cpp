@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -116,7 +118,23 @@ OpenOutcome LoadValues(sqlite3* db, ValueMap& values) {
     return {};
 }
 
-OpenOutcome OpenDatabase(const std::string& path, sqlite3*& db, ValueMap& values) {
+// A file: URI that opens `path` as a file nobody changes while we read it.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+OpenOutcome OpenDatabase(const std::string& path, sqlite3*& db, ValueMap& values,
+                         bool& readOnly) {
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return FromCode(db, rc, "cannot open");
@@ -125,7 +143,21 @@ OpenOutcome OpenDatabase(const std::string& path, sqlite3*& db, ValueMap& values
     // that would rewrite the very file we are about to move aside.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(db, "main") == 1) return {OpenStatus::Failed, "the file is read-only"};
+    readOnly = sqlite3_db_readonly(db, "main") == 1;
+    if (readOnly) {
+        // Reading a WAL file takes a -shm beside it; where none may be made, the file is read
+        // as it stands on disk.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
+            sqlite3_close(db);
+            db = nullptr;
+            rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            if (rc != SQLITE_OK) return FromCode(db, rc, "cannot open");
+            sqlite3_extended_result_codes(db, 1);
+        }
+    }
 
     // Checks come before any write, so a file we do not recognise is left exactly as found.
     std::string text;
@@ -152,6 +184,8 @@ OpenOutcome OpenDatabase(const std::string& path, sqlite3*& db, ValueMap& values
         return FromCode(db, probe.PrepareCode(), "cannot read settings");
     }
 
+    // A read-only file is read as it stands: no journal mode, no table, no checkpoint.
+    if (readOnly) return version == 0 ? OpenOutcome{} : LoadValues(db, values);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (out = PragmaText(db, "PRAGMA journal_mode=WAL", text); out.status != OpenStatus::Ok) {
         return out;
@@ -221,13 +255,20 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
         if (ec) {
             Log::Error("Settings folder " + parent.string() + " cannot be created (" +
                        ec.message() + "); settings will not be saved");
+            store->toldUnsaved_ = true;
             return store;
         }
     }
 
     ValueMap values;
     sqlite3* db = nullptr;
-    OpenOutcome out = OpenDatabase(path, db, values);
+    bool readOnly = false;
+    OpenOutcome out = OpenDatabase(path, db, values, readOnly);
+    if (out.status == OpenStatus::Damaged && readOnly) {
+        // Not ours to move: a file the game may not write stays exactly as it is.
+        out.status = OpenStatus::Failed;
+        out.reason += "; the file is read-only and stays as it is";
+    }
     if (out.status == OpenStatus::Damaged) {
         sqlite3_close(db);
         db = nullptr;
@@ -236,20 +277,28 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
         if (moved.empty()) {
             Log::Error("Settings file " + path + " is damaged (" + out.reason +
                        ") and cannot be moved aside (" + error + "); settings will not be saved");
+            store->toldUnsaved_ = true;
             return store;
         }
         Log::Error("Settings file " + path + " is damaged (" + out.reason + "); moved it to " +
                    moved + " and starting with empty settings");
         values.clear();
-        out = OpenDatabase(path, db, values);
+        out = OpenDatabase(path, db, values, readOnly);
     }
     if (out.status != OpenStatus::Ok) {
         sqlite3_close(db);
         Log::Error("Settings file " + path + " cannot be opened (" + out.reason +
                    "); settings will not be saved");
+        store->toldUnsaved_ = true;
         return store;
     }
+    if (readOnly) {
+        Log::Warning("Settings file " + path +
+                     " is read-only: its progress is used, but progress will not be saved");
+        store->toldUnsaved_ = true;
+    }
     store->db_ = db;
+    store->readOnly_ = readOnly;
     store->values_ = std::move(values);
     return store;
 }
@@ -307,6 +356,13 @@ bool SettingsStore::HasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
+SettingKind SettingsStore::KindOf(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return SettingKind::Absent;
+    return std::holds_alternative<int32_t>(it->second) ? SettingKind::Int : SettingKind::String;
+}
+
 void SettingsStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
@@ -329,8 +385,13 @@ void SettingsStore::MarkDirty(std::string_view key) {
 bool SettingsStore::Save() {
     std::lock_guard lock(mutex_);
     if (!clearAll_ && dirty_.empty()) return true;
-    if (!db_) {
-        Log::Error("Settings cannot be saved to " + path_ + ": the file could not be opened");
+    if (!db_ || readOnly_) {
+        // Said once, when the store was opened; a line per save would only bury it.
+        if (!toldUnsaved_) {
+            Log::Error("Settings cannot be saved to " + path_ + ": " +
+                       (readOnly_ ? "the file is read-only" : "the file could not be opened"));
+        }
+        toldUnsaved_ = true;
         return false;
     }
 
@@ -387,6 +448,16 @@ bool SettingsStore::Save() {
 
 const std::string& SettingsStore::Path() const {
     return path_;
+}
+
+bool SettingsStore::Unsaved() const {
+    std::lock_guard lock(mutex_);
+    return !db_ || readOnly_;
+}
+
+bool SettingsStore::ReadOnly() const {
+    std::lock_guard lock(mutex_);
+    return readOnly_;
 }
 
 }  // namespace crowdrun

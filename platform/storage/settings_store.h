@@ -15,10 +15,14 @@ struct sqlite3;
 
 namespace crowdrun {
 
+enum class SettingKind { Absent, Int, String };
+
 class SettingsStore {
 public:
     // Always returns a usable store. A damaged file is moved aside and the store starts empty;
-    // a location that cannot be opened leaves a store that keeps values in memory only.
+    // a file the game may read but not write is read and kept as it is (ReadOnly()); a
+    // location that cannot be opened leaves a store that keeps values in memory only. Either
+    // way Save() then keeps changes in memory, and says so once, not on every save.
     static std::unique_ptr<SettingsStore> Open(const std::string& path);
     static std::string DefaultPath();
 
@@ -31,10 +35,15 @@ public:
     void SetInt(std::string_view key, int32_t value);
     void SetString(std::string_view key, std::string_view value);
     bool HasKey(std::string_view key) const;
+    // What the key holds, so a reader can tell an absent key from one of the other kind.
+    SettingKind KindOf(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
     bool Save();
     const std::string& Path() const;
+    // True when changes cannot reach the file: it is read-only, or it could not be opened.
+    bool Unsaved() const;
+    bool ReadOnly() const;
 
 private:
     using Value = std::variant<int32_t, std::string>;
@@ -44,6 +53,8 @@ private:
 
     std::string path_;
     sqlite3* db_ = nullptr;  // null when the file could not be opened: memory only
+    bool readOnly_ = false;  // db_ was read, and is never written
+    bool toldUnsaved_ = false;
     mutable std::mutex mutex_;
     std::map<std::string, Value, std::less<>> values_;
     // Keys touched since the last Save; absent from values_ means "delete on Save".

@@ -11,6 +11,22 @@ namespace crowdrun {
 
 // [SECTION] Selectable
 
+namespace {
+Selectable::ClickObserver& Observer() {
+    static Selectable::ClickObserver observer;
+    return observer;
+}
+}  // namespace
+
+void Selectable::SetClickObserver(ClickObserver observer) {
+    Observer() = std::move(observer);
+}
+
+void Selectable::NotifyClicked(Selectable& control) {
+    // A copy: the observer may replace itself while it runs.
+    if (ClickObserver observer = Observer()) observer(control);
+}
+
 bool Selectable::IsInteractable() const {
     if (!interactable_ || !isActiveAndEnabled() || gameObject().IsBeingDestroyed()) return false;
     for (const Transform* t = &transform(); t; t = t->parent()) {
@@ -46,6 +62,7 @@ void Selectable::SetColors(Color normal, Color pressed, Color disabled) {
 bool Button::Click() {
     if (!IsInteractable()) return false;
     onClick.Invoke();
+    NotifyClicked(*this);
     return true;
 }
 
@@ -79,7 +96,9 @@ void Toggle::SetGraphic(Graphic* g) {
 }
 
 void Toggle::OnPointerClick() {
-    if (IsInteractable()) SetIsOn(!isOn_);
+    if (!IsInteractable()) return;
+    SetIsOn(!isOn_);
+    NotifyClicked(*this);
 }
 
 void Toggle::ApplyGraphic() {

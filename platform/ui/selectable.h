@@ -2,6 +2,7 @@
 // Controls that take pointer presses: buttons, toggles, sliders (input fields in
 // input_field.h). Pointers reach them through UiSystem: a press on any raycast-target graphic
 // goes to the nearest enabled Selectable on that object or above it.
+#include <functional>
 #include <string>
 
 #include "platform/scene/component.h"
@@ -40,7 +41,14 @@ public:
     virtual void OnDrag(Vec2 /*screenPoint*/) {}
     virtual void OnPointerClick() {}
 
+    // Hears every click a button or toggle takes, after its handlers ran (the game's tap
+    // sound). One observer for the process; an empty function removes it.
+    using ClickObserver = std::function<void(Selectable&)>;
+    static void SetClickObserver(ClickObserver observer);
+
 protected:
+    static void NotifyClicked(Selectable& control);
+
     void SelectableFields(FieldVisitor& v) {
         v("interactable", interactable_);
         v("targetGraphic", targetGraphic_);

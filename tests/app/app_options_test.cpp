@@ -35,6 +35,21 @@ TEST(AppOptions, ScreenshotSwitchesAskForAWindow) {
     EXPECT_TRUE(o.framesGiven);
 }
 
+TEST(AppOptions, LogLevelLogFileAndSdkScript) {
+    AppOptions o;
+    std::string err;
+    EXPECT_FALSE(o.logLevel.has_value()) << "unset: the mode's own default";
+    ASSERT_TRUE(ParseAppOptions({"--log-level", "debug", "--log-file", "/tmp/l.txt", "--sdk", "simulated",
+                                 "--sdk-script", "s.json", "--size", "64x8192"},
+                                o, err))
+        << err;
+    EXPECT_EQ(o.logLevel, LogLevel::Debug);
+    EXPECT_EQ(o.logFile, "/tmp/l.txt");
+    EXPECT_EQ(o.sdkScript, "s.json");
+    EXPECT_EQ(o.width, 64);
+    EXPECT_EQ(o.height, 8192);
+}
+
 TEST(AppOptions, RejectsBadInputWithOneMessage) {
     struct Case {
         std::vector<std::string> args;
@@ -42,10 +57,13 @@ TEST(AppOptions, RejectsBadInputWithOneMessage) {
     };
     for (const Case& c : {Case{{"--levels"}, "needs a value"}, Case{{"--levels", "x"}, "whole number"},
                           Case{{"--levels", "-2"}, "whole number"}, Case{{"--seed", "1e3"}, "whole number"},
-                          Case{{"--sdk", "android"}, "default or simulated"}, Case{{"--fly"}, "unknown option"},
+                          Case{{"--sdk", "android"}, "default, simulated or jni"}, Case{{"--fly"}, "unknown option"},
                           Case{{"--size", "540"}, "WIDTHxHEIGHT"}, Case{{"--size", "10x10"}, "WIDTHxHEIGHT"},
                           Case{{"--headless", "--screenshot", "a.png"}, "needs a window"},
-                          Case{{"--screenshot", "a.png", "--headless"}, "needs a window"}}) {
+                          Case{{"--screenshot", "a.png", "--headless"}, "needs a window"},
+                          Case{{"--size", "8193x100"}, "between 64 and 8192"},
+                          Case{{"--log-level", "verbose"}, "debug, info, warning or error"},
+                          Case{{"--sdk-script", "s.json"}, "add --sdk simulated"}}) {
         AppOptions o;
         std::string err;
         EXPECT_FALSE(ParseAppOptions(c.args, o, err));

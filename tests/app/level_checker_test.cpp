@@ -31,7 +31,7 @@
 #include "gameplay/skin_manager.h"
 #include "gameplay/track_view.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/platform_components.h"
+#include "platform/platform_components.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -46,6 +46,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text_mesh.h"
 #include "platform/ui/ui_system.h"
+#include "sdk/full_screen_ad.h"
 #include "sdk/main_panel.h"
 #include "tests/support/temp_prefs.h"
 
@@ -405,7 +406,14 @@ public:
         // Long enough to cross the whole track at the run speed, plus the win panel's delay.
         const int frames = static_cast<int>((*finish + 10) / ForwardMovement::kRunSpeed / frame) +
                            static_cast<int>(3 / frame);
-        for (int f = 0; f < frames && alive && !crowd->winPaid(); ++f) {
+        for (int f = 0, ads = 0; f < frames && alive && !crowd->winPaid(); ++f) {
+            if (FullScreenAd::Covered() && ++ads < 600) {
+                // An ad placeholder stops the game until it is closed, as a player closes it.
+                if (engine.Find("Panel/AD/Close")) UiSystem::ClickByPath("Panel/AD/Close");
+                engine.RunFrame(frame);
+                --f;
+                continue;
+            }
             Steer(*crowd, frame);
             engine.RunFrame(frame);
             if (!alive) break;

@@ -90,11 +90,15 @@ TEST_F(KaleoToolTest, UpgradesRaiseTheirLevelAndOnlyCharacterAddsPeople) {
     EXPECT_EQ(events.counts[ClientEventType::AddPeople], 2);
     EXPECT_EQ(KaleoTool::GetCoin(), 0) << "upgrades do not take coins themselves";
 
-    Prefs::SetInt("CharacterLv", INT_MAX);
+    // The character level stops at the largest starting crowd; the coin level saturates.
+    Prefs::SetInt("CharacterLv", KaleoTool::kMaxCharacterLv - 1);
     Prefs::SetInt("CoinLv", INT_MAX);
     KaleoTool::CharacterUpGrade();
+    EXPECT_FALSE(KaleoTool::CanCharacterUpGrade());
+    KaleoTool::CharacterUpGrade();
     KaleoTool::CoinUpGrade();
-    EXPECT_EQ(KaleoTool::GetCharacterLv(), INT_MAX);
+    EXPECT_EQ(KaleoTool::GetCharacterLv(), KaleoTool::kMaxCharacterLv);
+    EXPECT_EQ(events.counts[ClientEventType::AddPeople], 3) << "no runner for an upgrade refused";
     EXPECT_EQ(KaleoTool::GetCoinLv(), INT_MAX);
 }
 
@@ -128,12 +132,13 @@ TEST_F(KaleoToolTest, RandomSkinAvoidsTheCurrentOneAndIsUniform) {
     struct Case {
         int stored;
         std::vector<int> expected;
+        int reads;
     };
     for (const Case& c : std::vector<Case>{
-             {3, {0, 1, 2, 4, 5, 6}},
-             {0, {1, 2, 3, 4, 5, 6}},
-             {6, {0, 1, 2, 3, 4, 5}},
-             {9, {0, 1, 2, 3, 4, 5, 6}},  // out of range: nothing to leave out
+             {3, {0, 1, 2, 4, 5, 6}, 3},
+             {0, {1, 2, 3, 4, 5, 6}, 0},
+             {6, {0, 1, 2, 3, 4, 5}, 6},
+             {9, {1, 2, 3, 4, 5, 6}, 0},  // out of range: read as skin 0, the one shown
          }) {
         SCOPED_TRACE(c.stored);
         KaleoTool::SetCurrentSkinIndex(c.stored);
@@ -145,7 +150,7 @@ TEST_F(KaleoToolTest, RandomSkinAvoidsTheCurrentOneAndIsUniform) {
             EXPECT_GT(seen[index], share * 0.8) << index;
             EXPECT_LT(seen[index], share * 1.2) << index;
         }
-        EXPECT_EQ(KaleoTool::GetCurrentSkinIndex(), c.stored) << "the draw is not stored";
+        EXPECT_EQ(KaleoTool::GetCurrentSkinIndex(), c.reads) << "the draw is not stored";
         EXPECT_EQ(KaleoTool::skinsIndexList, c.expected) << "scratch list of the last draw";
     }
 }

@@ -3,13 +3,11 @@
 // events. Without a GL context the tests are skipped, never passed.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -42,18 +40,6 @@ bool Near(Rgb a, Color b, float tol) {
     return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
 }
 
-// SDL unloads the GL driver with each closed window, and Mesa's driver leaves a few blocks
-// behind when unloaded; kept loaded, LeakSanitizer sees them as still reachable.
-void KeepGlDriverLoaded() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const size_t slash = line.find('/');
-        if (slash == std::string::npos || line.find("_dri.so") == std::string::npos) continue;
-        dlopen(line.c_str() + slash, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-}
-
 class DesktopWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -75,10 +61,7 @@ protected:
     bool Open(DesktopOptions o = {}) {
         o.hidden = true;
         session_ = std::make_unique<DesktopSession>(engine_);
-        if (session_->Open(o)) {
-            KeepGlDriverLoaded();
-            return true;
-        }
+        if (session_->Open(o)) return true;
         skipReason_ = "no OpenGL context on SDL's offscreen driver";
         for (const auto& e : log_.Lines())
             if (e.level == LogLevel::Error) skipReason_ += ": " + e.text;

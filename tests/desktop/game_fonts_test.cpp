@@ -12,8 +12,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/desktop/glyph_text.h"
+#include "platform/ui/glyph_text.h"
 
 namespace crowdrun {
 namespace {
@@ -34,6 +35,18 @@ std::string ReadFile(const fs::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The folders whose code holds texts the game shows.
+constexpr const char* kCodeDirs[] = {"core", "gameplay", "meta", "sdk", "ui", "app", "platform/ui"};
+
+// What the build bakes into the game: the characters of the code (the font's caller passes
+// them in; the baking itself is checked with the app).
+std::vector<uint32_t> CodeCodepoints() {
+    CodepointSet set;
+    for (const char* dir : kCodeDirs)
+        AddCodeFolderCodepoints((SourceRoot() / dir).string(), set, nullptr);
+    return std::vector<uint32_t>(set.begin(), set.end());
 }
 
 // A second, plain reading of the game's texts, so a fault in the scanner cannot hide here:
@@ -66,15 +79,15 @@ std::set<char32_t> GameTexts() {
         if (!e.is_regular_file()) continue;
         const std::string ext = e.path().extension().string();
         if (ext == ".json") {
-            auto j = nlohmann::json::parse(ReadFile(e.path()), nullptr, false);
+            const std::string text = ReadFile(e.path());
+            auto j = nlohmann::json::parse(text, nullptr, false, /*ignore_comments=*/true);
             if (!j.is_discarded()) AddAll(j, all);
         } else if (ext == ".txt") {
             AddUtf8(ReadFile(e.path()), all);
         }
     }
-    for (const char* dir : {"core", "gameplay", "meta", "sdk", "ui", "platform/ui"}) {
+    for (const char* dir : kCodeDirs) {
         const fs::path d = SourceRoot() / dir;
-        if (!fs::is_directory(d)) continue;
         for (const auto& e : fs::recursive_directory_iterator(d)) {
             const std::string ext = e.path().extension().string();
             if (ext != ".cpp" && ext != ".h") continue;
@@ -113,7 +126,8 @@ TEST_F(FontAtlasTest, EveryCharacterOfTheGameTextsHasAGlyph) {
     ASSERT_GT(texts.size(), 95u) << "found no game text beyond ASCII under " << AssetsRoot();
 
     GameFonts fonts;
-    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(AssetsRoot().string())));
+    const std::vector<uint32_t> code = CodeCodepoints();
+    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(AssetsRoot().string(), code)));
     ASSERT_TRUE(fonts.cjk());
     std::string missing;
     for (char32_t c : texts) {
@@ -142,7 +156,7 @@ TEST_F(FontAtlasTest, CharactersOutsideTheCommonSetComeFromTheAssetsInUse) {
     std::ofstream(dir / "level.json") << R"({"label": "\u9631"})";  // 阱, escaped
 
     GameFonts fonts;
-    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(dir.string())));
+    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(dir.string(), {})));
     fs::remove_all(dir);
     ASSERT_TRUE(fonts.cjk());
     for (char32_t c : {U'帧', U'率', U'阱'})
@@ -155,7 +169,8 @@ TEST_F(FontAtlasTest, CharactersOutsideTheCommonSetComeFromTheAssetsInUse) {
 // the next rebuild, which the session runs before drawing a frame that shows them.
 TEST_F(FontAtlasTest, TypedCharactersBeyondTheGameTextsGetGlyphsOnDemand) {
     GameFonts fonts;
-    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(AssetsRoot().string())));
+    const std::vector<uint32_t> code = CodeCodepoints();
+    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(AssetsRoot().string(), code)));
     ASSERT_TRUE(fonts.cjk());
     // A name and a feedback no game text holds.
     const std::string typed = "龘龍 张伟：游戏很好玩，鑫淼焱垚";
@@ -211,10 +226,16 @@ TEST(GlyphTextTest, DecodesUtf8AndSkipsMalformedBytes) {
 TEST(GlyphTextTest, ReadsJsonStringsAndSourceEscapes) {
     CodepointSet json;
     std::string error;
-    ASSERT_TRUE(AddJsonStringCodepoints(R"({"关卡": ["\u91d1", 3, {"t": "胜"}]})", json, error));
+    ASSERT_TRUE(AddJsonStringCodepoints(R"({"关卡": ["\u91d1", 3, {"t": "胜"}]})", "a.json", json,
+                                        error));
     EXPECT_EQ(json, (CodepointSet{U'关', U'卡', U'金', U't', U'胜'}));
-    EXPECT_FALSE(AddJsonStringCodepoints("{\"a\": ", json, error));
-    EXPECT_FALSE(error.empty());
+    // Comments are allowed, as in every JSON file of the game; their text is no game text.
+    CodepointSet commented;
+    ASSERT_TRUE(AddJsonStringCodepoints("// 注\n{\"t\": \"赢\"}", "b.json", commented, error))
+        << error;
+    EXPECT_EQ(commented, (CodepointSet{U't', U'赢'}));
+    EXPECT_FALSE(AddJsonStringCodepoints("{\"a\": ", "c.json", json, error));
+    EXPECT_EQ(error.rfind("c.json: malformed JSON: ", 0), 0u) << error;
 
     CodepointSet code;
     AddSourceCodepoints(

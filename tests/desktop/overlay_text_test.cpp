@@ -47,7 +47,7 @@ class OverlayTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ctx_ = ImGui::CreateContext();
-        ASSERT_TRUE(fonts_.Build(*ImGui::GetIO().Fonts, GameTextCodepoints("")));
+        ASSERT_TRUE(fonts_.Build(*ImGui::GetIO().Fonts, GameTextCodepoints("", {})));
         GameObject* go = GameObject::Create("Main Camera");
         go->transform().SetPosition({0, 9, -12});
         go->transform().SetRotation(Quat::Euler(28, 0, 0));

@@ -13,7 +13,10 @@ TEST_F(CrowdTest, StartingCrowdFollowsTheCharacterLevel) {
         int characterLv;  // 0: not stored
         int runners;
     };
-    for (Case c : {Case{0, 1}, Case{1, 1}, Case{4, 4}, Case{-3, 1}}) {
+    // A tampered store cannot make the start spawn a million runners: the crowd is capped.
+    for (Case c : {Case{0, 1}, Case{1, 1}, Case{4, 4}, Case{-3, 1},
+                   Case{1'000'000, KaleoTool::kMaxCharacterLv},
+                   Case{2147483647, KaleoTool::kMaxCharacterLv}}) {
         SCOPED_TRACE(c.characterLv);
         if (c.characterLv != 0) Prefs::SetInt(KaleoTool::kCharacterLv, c.characterLv);
         CrowdParts crowd = MakeCrowd();

@@ -26,7 +26,7 @@
 #include "gameplay/skin_manager.h"
 #include "gameplay/surface_slider.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/platform_components.h"
+#include "platform/platform_components.h"
 #include "platform/haptics/haptics.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"

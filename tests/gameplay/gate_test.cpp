@@ -95,8 +95,10 @@ TEST_F(GateTest, SubtractingBelowZeroShowsTheLossPanelAfterTheDelay) {
     EXPECT_FALSE(crowd.lossPanel->activeSelf());
     engine.Advance(0.02f);
     EXPECT_TRUE(crowd.lossPanel->activeSelf());
-    // One check per missing runner plus the counter's: all of them find the crowd empty.
-    EXPECT_EQ(CountLines("弹出失败面板"), 3u);
+    // One check per missing runner plus the counter's are due together: the first ends the
+    // run, the others find it already lost and show nothing more.
+    EXPECT_EQ(CountLines("弹出失败面板"), 1u);
+    EXPECT_TRUE(crowd.ctl->runLost());
 }
 
 TEST_F(GateTest, PassingOneGateClosesThePair) {

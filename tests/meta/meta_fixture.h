@@ -17,7 +17,7 @@
 #include "meta/coin_manager.h"
 #include "meta/skins.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/platform_components.h"
+#include "platform/platform_components.h"
 #include "platform/haptics/haptics.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"

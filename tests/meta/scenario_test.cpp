@@ -1,18 +1,12 @@
 // The meta screens in the shipped content, headless: the start scene with the menu and the
-// reward chest, and the real levels with the win and loss panels and the extras. Levels are
-// played by steering the crowd through the better gate of each pair.
-//
-// Until the scene files hold the meta prefabs, the test places them the way the scenes will:
-// the menu and the chest as roots of the start scene; the win, loss and play panels under
-// each level's Canvas (in place of the plain panels there) and the extras as a level root.
+// reward chest, and the real levels with the win and loss panels and the extras, played as
+// shipped. Levels are played by steering the crowd through the better gate of each pair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/core_components.h"
 #include "core/kaleo_tool.h"
@@ -45,45 +39,6 @@ std::string AssetsDir() {
     return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets").string();
 }
 
-std::string ReadText(const std::string& relative) {
-    std::ifstream in(fs::path(AssetsDir()) / relative);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Puts `objects` first in the scene's object list.
-std::string AddRoots(const std::string& text, const std::string& objects) {
-    size_t key = text.find("\"objects\"");
-    size_t open = key == std::string::npos ? key : text.find('[', key);
-    if (open == std::string::npos) return text;
-    return text.substr(0, open + 1) + objects + "," + text.substr(open + 1);
-}
-
-std::string PlaceInStart(const std::string& text) {
-    if (text.find("ui_game_ui") != std::string::npos) return text;
-    return AddRoots(text, R"({"prefab": "ui_game_ui"}, {"prefab": "ui_reward_chest"})");
-}
-
-// The level HUD instance as the level files write it, one object on one line.
-constexpr const char* kPlainHud = R"({"prefab": "level_hud", "name": "Canvas"})";
-
-std::string PlaceInLevel(std::string text) {
-    if (text.find("ui_win_panel") == std::string::npos) {
-        size_t at = text.find(kPlainHud);
-        if (at != std::string::npos)
-            text.replace(at, std::string(kPlainHud).size(),
-                         R"({"prefab": "level_hud", "name": "Canvas",
-                "overrides": {"WinPanel": {"name": "PlainWinPanel"}, "LossPanel": {"name": "PlainLossPanel"}},
-                "children": [{"prefab": "ui_win_panel", "name": "WinPanel"},
-                             {"prefab": "ui_loss_panel", "name": "LossPanel"},
-                             {"prefab": "ui_game_panel", "name": "GamePanel"}]})");
-    }
-    if (text.find("meta_extras") == std::string::npos)
-        text = AddRoots(text, R"({"prefab": "meta_extras", "name": "Extras"})");
-    return text;
-}
-
 // WCAG relative luminance and contrast ratio.
 float Luminance(Color c) {
     auto lin = [](float v) {
@@ -111,18 +66,7 @@ protected:
         RegisterMetaComponents();
         std::string error;
         ASSERT_TRUE(InstallJsonScenes("scenes/build_list.json", error)) << error;
-        std::vector<SceneEntry> list = SceneManager::BuildList();
-        ASSERT_GE(list.size(), 5u);
-        for (size_t i = 0; i < list.size(); ++i) {
-            std::string text = ReadText(list[i].path);
-            ASSERT_FALSE(text.empty()) << list[i].path;
-            text = i == 0 ? PlaceInStart(text) : PlaceInLevel(text);
-            std::string label = list[i].path;
-            list[i].build = [text, label](Scene&, std::string& err) {
-                return BuildSceneFromJson(text, label, err);
-            };
-        }
-        SceneManager::SetBuildList(std::move(list));
+        ASSERT_GE(SceneManager::BuildList().size(), 5u);
     }
     void TearDown() override {
         // Every click reached its handler and every scene object was where the code looks.

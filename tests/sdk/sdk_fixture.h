@@ -71,6 +71,8 @@ protected:
     SimulatedChannelSdk& UseSimulatedSdk() {
         sim = std::make_unique<SimulatedChannelSdk>();
         sim->logRequests = false;
+        // The request flow's own timing: the simulated ads do not stop the game here.
+        sim->coverScreen = false;
         InstallSdk(SdkChoice::Simulated);
         NimboSDKInterface::Instance();
         return *sim;

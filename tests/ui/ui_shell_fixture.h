@@ -15,7 +15,7 @@
 #include "core/event_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/platform_components.h"
+#include "platform/platform_components.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"
 #include "platform/net/url_opener.h"

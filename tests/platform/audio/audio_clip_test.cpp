@@ -93,6 +93,29 @@ TEST(GeneratedClips, LoaderMakesThemByNameAndRejectsOthers) {
     EXPECT_NE(error.find("no audio clip \"mainbg\""), std::string::npos) << error;
 }
 
+TEST(GeneratedClips, RegisteredGeneratorsAreLoadedByNameAndNamedForIt) {
+    RegisterAudioClipLoader();
+    AssetRegistry::Clear();
+    int made = 0;
+    RegisterGeneratedClip("testBeep", [&made] {
+        ++made;
+        return std::make_shared<AudioClip>(8000, 1, std::vector<float>(800, 0.25f));
+    });
+    RegisterGeneratedClip("testNothing", [] { return std::shared_ptr<AudioClip>(); });
+    auto beep = AssetRef<AudioClip>::Load("testBeep");
+    ASSERT_TRUE(beep);
+    EXPECT_EQ(beep->name(), "testBeep");
+    EXPECT_DOUBLE_EQ(beep->length(), 0.1);
+    AssetRef<AudioClip>::Load("testBeep");
+    EXPECT_EQ(made, 1) << "made once, then cached";
+
+    std::string error;
+    EXPECT_EQ(AssetRegistry::Find(AudioClip::kAssetKind, "testNothing", &error), nullptr);
+    EXPECT_NE(error.find("made nothing"), std::string::npos) << error;
+    EXPECT_EQ(AssetRegistry::Find(AudioClip::kAssetKind, "testbeep", &error), nullptr);
+    EXPECT_NE(error.find("\"testBeep\""), std::string::npos) << "the known names are listed: " << error;
+}
+
 TEST(AudioClipData, CleansSamplesAndConvertsInt16) {
     AudioClip clip(8000, 2, {0.5f, -2.0f, std::nanf(""), 3.0f, 0.25f});
     EXPECT_EQ(clip.frameCount(), 2u) << "the half frame at the end is dropped";

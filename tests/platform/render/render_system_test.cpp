@@ -157,6 +157,22 @@ TEST_F(RenderScene, OwnMaterialCopiesLeaveTheSharedBatch) {
     EXPECT_EQ(render->BuildFrame().batches.size(), 8u);
 }
 
+TEST_F(RenderScene, TintsTravelWithTheirItemsAndKeepTheSharedBatch) {
+    auto* root = Crowd(7 * 3);
+    const Color red{1, 0, 0, 1};
+    auto* first = root->transform().GetChild(0)->gameObject().GetComponent<SkinnedMeshRenderer>();
+    first->SetTint(red);
+    const RenderFrame& f = render->BuildFrame();
+    EXPECT_EQ(f.batches.size(), 7u);
+    int red_items = 0, white_items = 0;
+    for (const DrawItem& item : f.items) {
+        red_items += item.tint == red;
+        white_items += item.tint == Color::White();
+    }
+    EXPECT_EQ(red_items, 1);
+    EXPECT_EQ(white_items, 20);
+}
+
 TEST_F(RenderScene, TransparentBatchesComeLastFarToNear) {
     auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
     cam->transform().SetPosition({0, 0, -10});

@@ -319,9 +319,11 @@ TEST_F(SettingsStoreTest, UnusableLocationLogsAndKeepsValuesInMemory) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, named));
         EXPECT_EQ(store->Path(), path);
 
+        EXPECT_TRUE(store->Unsaved());
         store->SetInt("coins", 5);
         EXPECT_FALSE(store->Save());
-        EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+        EXPECT_FALSE(store->Save());
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "said once at open, not at every save";
         EXPECT_EQ(store->GetInt("coins"), 5);
     }
     EXPECT_TRUE(fs::is_directory(dir_ + "/folder.db")) << "a folder is not a damaged file";
@@ -493,6 +495,38 @@ TEST_F(SettingsStoreTest, PrefsUsesInstalledStoreOrOpensTheDefault) {
         Prefs::Install(nullptr);
     }
     EXPECT_EQ(SettingsStore::Open(dir_ + "/data/settings.db")->GetInt("opened"), 1);
+}
+
+// A file the game may read but not write: its progress is played, it stays as it was, and
+// that progress will not be saved is said once. Root may write any file, so the check runs
+// as an unprivileged user there.
+TEST_F(SettingsStoreTest, ReadOnlyFileIsPlayedKeptAsItIsAndSaidOnce) {
+    {
+        auto store = Reopen();
+        store->SetInt("GameCoin", 777);
+        store->SetString("user_feedback", "done");
+        ASSERT_TRUE(store->Save());
+    }
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+            CapturingLogSink log;
+            auto store = SettingsStore::Open(path_);
+            bool ok = store->ReadOnly() && store->Unsaved();
+            ok = ok && store->GetInt("GameCoin") == 777 && store->GetString("user_feedback") == "done";
+            store->SetInt("GameCoin", 900);
+            ok = ok && !store->Save() && !store->Save() && store->GetInt("GameCoin") == 900;
+            ok = ok && log.Lines().size() == 1 && log.Contains(LogLevel::Warning, "read-only") &&
+                 log.Contains(LogLevel::Warning, "progress will not be saved");
+            _exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+    auto store = Reopen();
+    EXPECT_EQ(store->GetInt("GameCoin"), 777) << "the file is as it was";
+    EXPECT_TRUE(DamagedFiles().empty());
 }
 
 }  // namespace

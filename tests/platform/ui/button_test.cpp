@@ -57,6 +57,21 @@ protected:
     Button* button = nullptr;
 };
 
+TEST_F(ButtonTest, TheClickObserverHearsClicksThatRanAfterTheirHandlers) {
+    std::vector<std::string> heard;
+    Selectable::SetClickObserver([&](Selectable& s) {
+        heard.push_back(s.gameObject().name() + " after " + std::to_string(g_calls.size()));
+    });
+    Record("runtime");
+    ClickAndTake();
+    button->SetInteractable(false);
+    ClickAndTake();  // not interactable: nothing ran, nothing heard
+    Selectable::SetClickObserver(nullptr);
+    button->SetInteractable(true);
+    ClickAndTake();
+    EXPECT_EQ(heard, (std::vector<std::string>{"Next after 2"}));
+}
+
 TEST_F(ButtonTest, ListenersComeAndGoWhileSceneHandlersStay) {
     ListenerId one = Record("1");
     ListenerId two = Record("2");

@@ -1,0 +1,5 @@
+#pragma once
+namespace crowdrun {
+// The effect pieces' component types.
+void RegisterEffectComponents();
+}  // namespace crowdrun

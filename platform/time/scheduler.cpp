@@ -1,0 +1,131 @@
+#include "platform/time/scheduler.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/log/log.h"
+#include "platform/scene/guarded_call.h"
+
+namespace crowdrun {
+
+struct Scheduler::RoutineRecord {
+    Behaviour* owner = nullptr;
+    std::shared_ptr<RoutineState> state;
+    std::vector<IRoutine*> stack;
+    std::unique_ptr<IRoutine> owned;
+    long long startedFrame = -1;
+};
+
+RoutineHandle Scheduler::StartRoutine(Behaviour* owner, IRoutine* routine,
+                                      std::unique_ptr<IRoutine> owned) {
+    if (!routine) return {};
+    auto rec = std::make_shared<RoutineRecord>();
+    rec->owner = owner;
+    rec->state = std::make_shared<RoutineState>();
+    rec->owned = std::move(owned);
+    rec->stack.push_back(routine);
+    rec->startedFrame = time_.frameCount;
+    if (owner) owner->routineCount_++;
+    routines_.push_back(rec);
+    RoutineHandle handle(rec->state);
+    StepRoutine(*rec);
+    return handle;
+}
+
+void Scheduler::StepRoutine(RoutineRecord& r) {
+    try {
+        while (r.state->running && !r.stack.empty()) {
+            IRoutine* top = r.stack.back();
+            if (!top->MoveNext()) {
+                r.stack.pop_back();
+                continue;  // the outer routine goes on in this same step
+            }
+            if (IRoutine* inner = top->Current()) {
+                r.stack.push_back(inner);
+                continue;  // an inner routine takes its first step at once
+            }
+            return;
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("routine ended by an error: ") + e.what());
+    } catch (...) {
+        Log::Error("routine ended by an error");
+    }
+    r.state->running = false;
+}
+
+void Scheduler::StopRoutine(const RoutineHandle& handle) {
+    if (handle.State()) handle.State()->running = false;
+}
+
+void Scheduler::StopRoutinesOf(Behaviour* owner) {
+    for (auto& r : routines_) {
+        if (r->owner == owner) {
+            r->state->running = false;
+            r->owner = nullptr;
+        }
+    }
+    owner->routineCount_ = 0;
+}
+
+void Scheduler::ScheduleInvoke(Behaviour* owner, const MethodEntry* method, float delay,
+                               float repeat) {
+    invokes_.push_back({Ref<Component>(owner), method, time_.time + std::max(0.0f, delay), repeat,
+                        invokeOrder_++});
+}
+
+void Scheduler::CancelInvokes(const Behaviour* owner, std::string_view method) {
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [&](const InvokeRecord& r) {
+                                      return r.owner.Get() == owner &&
+                                             (method.empty() || r.method->name == method);
+                                  }),
+                   invokes_.end());
+}
+
+bool Scheduler::HasInvoke(const Behaviour* owner, std::string_view method) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeRecord& r) {
+        return r.owner.Get() == owner && (method.empty() || r.method->name == method);
+    });
+}
+
+void Scheduler::Step() {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        auto rec = routines_[i];
+        if (!rec->state->running || rec->startedFrame == time_.frameCount) continue;
+        StepRoutine(*rec);
+    }
+    auto doneEnd = std::remove_if(routines_.begin(), routines_.end(), [](auto& r) {
+        if (r->state->running) return false;
+        if (r->owner && r->owner->routineCount_ > 0) r->owner->routineCount_--;
+        return true;
+    });
+    routines_.erase(doneEnd, routines_.end());
+    RunDueInvokes();
+}
+
+void Scheduler::RunDueInvokes() {
+    if (invokes_.empty()) return;
+    std::vector<InvokeRecord> due;
+    for (auto it = invokes_.begin(); it != invokes_.end();) {
+        if (it->due <= time_.time + 1e-9) {
+            due.push_back(std::move(*it));
+            it = invokes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(due.begin(), due.end(),
+              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    for (auto& inv : due) {
+        Component* c = inv.owner.Get();
+        if (!c || c->IsBeingDestroyed()) continue;
+        GuardedCall(*c, inv.method->name, [&] { inv.method->call(*c, nullptr); });
+        if (inv.repeat > 0 && inv.owner.Get() && !c->IsBeingDestroyed())
+            invokes_.push_back(
+                {inv.owner, inv.method, inv.due + inv.repeat, inv.repeat, invokeOrder_++});
+    }
+}
+
+}  // namespace crowdrun
