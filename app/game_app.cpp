@@ -9,8 +9,10 @@
 #include "app/baked_glyphs.h"
 #include "app/game_registration.h"
 #include "app/headless_runner.h"
+#include "app/startup_probe.h"
 #include "app/jni_android_side.h"
 #include "app/level_fallback.h"
+#include "app/level_checker.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"
@@ -109,6 +111,7 @@ int RunGame(const AppOptions& o) {
     // The bot prints one line per level; the game's information lines would drown them.
     Log::SetConsoleMinLevel(o.logLevel.value_or(o.autoplay ? LogLevel::Warning : LogLevel::Info));
     AssetRegistry::SetAssetsRoot(FindAssets(o));
+    if (o.checkLevels) return RunCheckLevels(o);
     if (!o.dataDir.empty()) setenv("CROWDRUN_DATA_DIR", o.dataDir.c_str(), 1);
     Prefs::Install(SettingsStore::Open(SettingsStore::DefaultPath()));
     if (o.offline) Network::OverrideReachability(NetworkReachability::NotReachable);
@@ -167,6 +170,16 @@ int RunGame(const AppOptions& o) {
         d.hidden = !o.screenshot.empty();
         d.audio = o.screenshot.empty();
         d.frames = o.framesGiven ? o.frames : o.screenshot.empty() ? 0 : 60;
+        if (o.exitWhenInteractive) {
+            int frame = 0;
+            d.afterFrame = [&frame] {
+                ++frame;
+                if (!MainMenuInteractive()) return true;
+                std::printf("interactive: main menu after %.3f s (frame %d)\n", SecondsSinceStart(), frame);
+                std::fflush(stdout);
+                return false;
+            };
+        }
         return RunDesktop(engine, d);
     }
 #endif

@@ -1,5 +1,6 @@
 #include "core/event_manager.h"
 
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -71,16 +72,38 @@ std::string ClientEventTypeName(ClientEventType type) {
 
 EventManager::~EventManager() {
     // A dispatch that releases the manager from inside a handler must not call anyone else.
-    for (auto& [type, list] : _clientEventListener)
-        for (auto& e : list) *e.registered = false;
+    *alive_ = false;
 }
 
-void EventManager::DropDestroyed(std::vector<Entry>& list) {
-    std::erase_if(list, [](const Entry& e) {
-        if (!e.alive.expired()) return false;
-        *e.registered = false;
-        return true;
-    });
+EventManager::Listeners* EventManager::ListOf(
+    std::array<std::unique_ptr<Listeners>, kClientEventTypeCount>& all, ClientEventType type,
+    bool make) {
+    const auto i = static_cast<int32_t>(type);
+    if (i < 0 || i >= kClientEventTypeCount) return nullptr;
+    auto& list = all[static_cast<size_t>(i)];
+    if (!list && make) list = std::make_unique<Listeners>();
+    return list.get();
+}
+
+void EventManager::Drop(Listeners& list, uint32_t slot) {
+    Entry& e = list.entries[slot];
+    list.slot.erase(e.listener);
+    e.listener = nullptr;
+    e.alive.reset();
+    ++list.holes;
+}
+
+void EventManager::Squeeze(Listeners& list) {
+    // Amortised: only once the holes are a good part of the list, never during a dispatch.
+    if (list.dispatching > 0 || list.holes < 16 || list.holes * 2 < list.entries.size()) return;
+    uint32_t out = 0;
+    for (Entry& e : list.entries) {
+        if (!e.listener) continue;
+        list.slot[e.listener] = out;
+        list.entries[out++] = std::move(e);
+    }
+    list.entries.resize(out);
+    list.holes = 0;
 }
 
 void EventManager::RegisterClientEventListener(ClientEventType type,
@@ -90,50 +113,70 @@ void EventManager::RegisterClientEventListener(ClientEventType type,
                    ClientEventTypeName(type) + ").");
         return;
     }
-    auto& list = _clientEventListener[type];
-    DropDestroyed(list);
-    for (const Entry& e : list) {
-        if (e.listener == listener) {
+    Listeners* list = ListOf(_clientEventListener, type, true);
+    if (!list) return;
+    if (auto it = list->slot.find(listener); it != list->slot.end()) {
+        Entry& e = list->entries[it->second];
+        if (!e.alive.expired()) {
             Log::Warning("The listener(" + TextOf(*listener) +
                          ") has been registered for Client Event(" + ClientEventTypeName(type) +
                          ").");
             return;
         }
+        // A listener destroyed without unregistering; a new one now lives at its address.
+        Drop(*list, it->second);
     }
-    list.push_back({listener, listener->alive_, std::make_shared<bool>(true)});
+    Squeeze(*list);
+    list->slot.emplace(listener, static_cast<uint32_t>(list->entries.size()));
+    list->entries.push_back({listener, listener->alive_});
 }
 
 void EventManager::UnRegisterClientEventListener(ClientEventType type,
                                                  IClientEventListener* listener) {
-    auto it = _clientEventListener.find(type);
-    if (it == _clientEventListener.end()) return;
-    auto& list = it->second;
-    DropDestroyed(list);
-    auto match = std::find_if(list.begin(), list.end(),
-                              [&](const Entry& e) { return e.listener == listener; });
-    if (match == list.end()) return;
-    *match->registered = false;
-    list.erase(match);
+    Listeners* list = ListOf(_clientEventListener, type, false);
+    if (!list) return;
+    auto it = list->slot.find(listener);
+    if (it == list->slot.end()) return;
+    Drop(*list, it->second);
+    Squeeze(*list);
 }
 
 void EventManager::DispatchClientEvent(ClientEventType type, const ParamArray& param) {
-    auto it = _clientEventListener.find(type);
-    if (it == _clientEventListener.end()) return;
-    DropDestroyed(it->second);
-    // Only the local copy is used from here on: a handler may change the list, dispatch again
-    // or even release the manager itself.
-    const std::vector<Entry> snapshot = it->second;
-    for (auto e = snapshot.rbegin(); e != snapshot.rend(); ++e) {
-        if (!*e->registered || e->alive.expired()) continue;
-        e->listener->OnClientEventHandler(type, param);
+    Listeners* list = ListOf(_clientEventListener, type, false);
+    if (!list) return;
+    // Handlers may register (those land past the end the walk started from and wait for the
+    // next dispatch), unregister (their slot turns into a hole), dispatch again or release
+    // the manager itself.
+    struct Walk {
+        std::shared_ptr<bool> alive;
+        Listeners* list;
+        ~Walk() {
+            if (!*alive) return;
+            --list->dispatching;
+            Squeeze(*list);
+        }
+    } walk{alive_, list};
+    ++list->dispatching;
+    for (size_t i = list->entries.size(); i-- > 0;) {
+        Entry& e = list->entries[i];
+        if (!e.listener) continue;
+        if (e.alive.expired()) {
+            Drop(*list, static_cast<uint32_t>(i));
+            continue;
+        }
+        e.listener->OnClientEventHandler(type, param);
+        if (!*walk.alive) return;
     }
 }
 
 size_t EventManager::ListenerCount(ClientEventType type) const {
-    auto it = _clientEventListener.find(type);
-    if (it == _clientEventListener.end()) return 0;
-    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(),
-                                             [](const Entry& e) { return !e.alive.expired(); }));
+    const auto i = static_cast<int32_t>(type);
+    if (i < 0 || i >= kClientEventTypeCount || !_clientEventListener[static_cast<size_t>(i)])
+        return 0;
+    const Listeners& list = *_clientEventListener[static_cast<size_t>(i)];
+    return static_cast<size_t>(
+        std::count_if(list.entries.begin(), list.entries.end(),
+                      [](const Entry& e) { return e.listener && !e.alive.expired(); }));
 }
 
 }  // namespace crowdrun

@@ -8,11 +8,16 @@
 // A dispatch calls the listeners of its type from the most recently registered to the first.
 // It walks the list as it was when the dispatch began: a listener registered meanwhile waits
 // for the next dispatch, and one unregistered (or destroyed) meanwhile is skipped. A listener
-// destroyed without unregistering is dropped at the next use of its list.
+// destroyed without unregistering is skipped and dropped when a dispatch meets it.
+//
+// Registration and removal take constant time however long the list is (a crowd registers
+// every runner): each type keeps its listeners in registration order with an index beside
+// the list; removal leaves a hole that a later use of the list squeezes out.
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -95,14 +100,23 @@ public:
 
 private:
     struct Entry {
-        IClientEventListener* listener;
+        IClientEventListener* listener;  // null: unregistered, a hole until the list is squeezed
         std::weak_ptr<char> alive;
-        // Cleared on unregistration, so a dispatch already under way skips the listener.
-        std::shared_ptr<bool> registered;
     };
-    static void DropDestroyed(std::vector<Entry>& list);
+    struct Listeners {
+        std::vector<Entry> entries;  // registration order
+        std::unordered_map<const IClientEventListener*, uint32_t> slot;
+        size_t holes = 0;
+        int dispatching = 0;  // dispatches under way; the list is squeezed only outside them
+    };
+    static Listeners* ListOf(std::array<std::unique_ptr<Listeners>, kClientEventTypeCount>& all,
+                             ClientEventType type, bool make);
+    static void Drop(Listeners& list, uint32_t slot);
+    static void Squeeze(Listeners& list);
 
-    std::map<ClientEventType, std::vector<Entry>> _clientEventListener;
+    std::array<std::unique_ptr<Listeners>, kClientEventTypeCount> _clientEventListener;
+    // Cleared when the manager goes, so a dispatch under way stops calling anyone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace crowdrun

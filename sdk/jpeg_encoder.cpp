@@ -29,7 +29,7 @@ std::vector<unsigned char> EncodeToJPG(const Texture2D& tex, int quality, std::s
         return {};
     }
     std::vector<unsigned char> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-    const std::vector<Color>& px = tex.pixels();
+    const auto& px = tex.pixels();
     for (size_t i = 0, n = px.size(); i < n; ++i) {
         rgb[i * 3 + 0] = ToByte(px[i].r);
         rgb[i * 3 + 1] = ToByte(px[i].g);

@@ -108,8 +108,8 @@ std::shared_ptr<Texture2D> SDKManager::CombineTextures(
         return fail("the overlay cannot be scaled to the screenshot's size");
 
     auto result = std::make_shared<Texture2D>(_baseTexture->width(), _baseTexture->height());
-    std::vector<Color> pixels = _baseTexture->pixels();
-    const std::vector<Color>& overlay = copy->pixels();
+    std::vector<Color> pixels = _baseTexture->GetPixels();
+    const auto& overlay = copy->pixels();
     for (size_t i = 0, n = pixels.size(); i < n; ++i) {
         const Color v = overlay[i];
         const Color c{v.r * v.a, v.g * v.a, v.b * v.a, v.a * v.a};

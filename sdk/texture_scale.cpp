@@ -13,8 +13,8 @@ namespace {
 
 // Everything one scaling shares between its threads.
 struct ScaleJob {
-    std::vector<Color> texColors;
-    std::vector<Color> newColors;
+    const Color* texColors = nullptr;
+    Color* newColors = nullptr;
     int w = 0;
     int h = 0;
     float ratioX = 0;
@@ -26,8 +26,8 @@ struct ScaleJob {
     // y * ratioY stays below h - 1 even after float rounding, so yFloor + 1 is still a row
     // (and the same for columns).
     void BilinearScale(TextureScale::ThreadData rows) {
-        const Color* src = texColors.data();
-        Color* out = newColors.data();
+        const Color* src = texColors;
+        Color* out = newColors;
         const float rx = ratioX, ry = ratioY;
         const size_t sw = static_cast<size_t>(w), dw = static_cast<size_t>(w2);
         for (int y = rows.start; y < rows.end; ++y) {
@@ -50,8 +50,8 @@ struct ScaleJob {
     }
 
     void PointScale(TextureScale::ThreadData rows) {
-        const Color* src = texColors.data();
-        Color* out = newColors.data();
+        const Color* src = texColors;
+        Color* out = newColors;
         const float rx = ratioX, ry = ratioY;
         const int sw = w, sh = h;
         const size_t dw = static_cast<size_t>(w2);
@@ -114,9 +114,12 @@ bool TextureScale::ThreadedScale(Texture2D& tex, int newWidth, int newHeight, bo
     }
 
     ScaleJob job;
-    // A copy of the source lets the calling thread resize the texture while the workers run.
-    job.texColors = tex.GetPixels();
-    job.newColors.resize(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight));
+    // The workers read the texture in place (nothing changes it until they are done) and
+    // write one result buffer whose pages nobody has touched yet: each worker's first write
+    // brings in its own rows, so that cost is spread over the threads too.
+    job.texColors = tex.pixels().data();
+    PixelBuffer result(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight));
+    job.newColors = result.data();
     if (useBilinear) {
         job.ratioX = 1.0f / (static_cast<float>(newWidth) / static_cast<float>(tex.width() - 1));
         job.ratioY = 1.0f / (static_cast<float>(newHeight) / static_cast<float>(tex.height() - 1));
@@ -144,13 +147,12 @@ bool TextureScale::ThreadedScale(Texture2D& tex, int newWidth, int newHeight, bo
             run(slices[i]);  // no thread to be had: the calling thread takes the range
         }
     }
-    tex.Resize(newWidth, newHeight);
     run(slices.back());
     // Joining is the wait: every range is written once its thread has ended.
     for (std::thread& t : workers) t.join();
     if (workersStarted) *workersStarted = static_cast<int>(workers.size());
 
-    tex.SetPixels(std::move(job.newColors));
+    tex.AdoptPixels(newWidth, newHeight, std::move(result));
     tex.Apply();
     return true;
 }

@@ -1,8 +1,7 @@
 // Bilinear resampling of a 512 x 512 texture to a 1080 x 1920 screen with 1, 2, 4 and 8
 // threads. Compare the times against threads:1 for the speedup; past the machine's core count
-// the extra threads only add their start-up cost. Each scaling allocates two fresh 33 MB pixel
-// buffers (the result and the resized texture) whose first touch happens on the calling
-// thread, so that part does not shrink with more threads.
+// the extra threads only add their start-up cost. Each scaling allocates one fresh 33 MB
+// result buffer; the workers are the first to touch it, each its own rows.
 #include <benchmark/benchmark.h>
 
 #include <memory>

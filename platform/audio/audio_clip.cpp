@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "platform/audio/clip_synth.h"
 #include "platform/log/log.h"
@@ -17,9 +18,35 @@ AudioClip::AudioClip(int sampleRate, int channels, std::vector<float> samples) {
     }
     sampleRate_ = sampleRate;
     channels_ = channels;
+    Sanitize(samples, channels);
+    frames_ = samples.size() / size_t(channels);
+    samples_ = std::move(samples);
+}
+
+void AudioClip::Sanitize(std::vector<float>& samples, int channels) {
     samples.resize(samples.size() - samples.size() % size_t(channels));
     for (float& s : samples) s = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
-    samples_ = std::move(samples);
+}
+
+std::shared_ptr<AudioClip> AudioClip::MadeInBackground(int sampleRate, int channels,
+                                                       size_t frames,
+                                                       std::function<std::vector<float>()> make) {
+    if (sampleRate < 1 || channels < 1 || !make) return std::make_shared<AudioClip>(sampleRate, channels, std::vector<float>{});
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->sampleRate_ = sampleRate;
+    clip->channels_ = channels;
+    clip->frames_ = frames;
+    std::promise<std::vector<float>> made;
+    clip->pending_ = made.get_future().share();
+    // Detached, so that a process ending early does not wait for it; it touches nothing but
+    // its own data and the promise.
+    std::thread([made = std::move(made), make = std::move(make), channels, frames]() mutable {
+        std::vector<float> samples = make();
+        Sanitize(samples, channels);
+        samples.resize(frames * size_t(channels), 0.0f);  // exactly as announced
+        made.set_value(std::move(samples));
+    }).detach();
+    return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromInt16(int sampleRate, int channels,
@@ -30,9 +57,10 @@ std::shared_ptr<AudioClip> AudioClip::FromInt16(int sampleRate, int channels,
 }
 
 std::vector<int16_t> AudioClip::ToInt16() const {
-    std::vector<int16_t> out(samples_.size());
-    for (size_t i = 0; i < samples_.size(); ++i)
-        out[i] = int16_t(std::lround(std::clamp(samples_[i] * 32767.0f, -32768.0f, 32767.0f)));
+    const std::vector<float>& in = samples();
+    std::vector<int16_t> out(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        out[i] = int16_t(std::lround(std::clamp(in[i] * 32767.0f, -32768.0f, 32767.0f)));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,20 +24,31 @@ public:
     AudioClip(int sampleRate, int channels, std::vector<float> samples);
     static std::shared_ptr<AudioClip> FromInt16(int sampleRate, int channels,
                                                 const std::vector<int16_t>& samples);
+    // A clip whose samples a worker thread makes, so that making them stays off the thread
+    // that asks for the clip; `frames` is its length, known up front. samples() waits for the
+    // worker the first time; nothing else does.
+    static std::shared_ptr<AudioClip> MadeInBackground(int sampleRate, int channels, size_t frames,
+                                                       std::function<std::vector<float>()> make);
 
     const std::string& name() const { return Name(); }
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
     // Samples per channel.
-    size_t frameCount() const { return channels_ > 0 ? samples_.size() / channels_ : 0; }
+    size_t frameCount() const { return frames_; }
     double length() const { return sampleRate_ > 0 ? double(frameCount()) / sampleRate_ : 0.0; }
-    const std::vector<float>& samples() const { return samples_; }
+    const std::vector<float>& samples() const { return pending_.valid() ? pending_.get() : samples_; }
     std::vector<int16_t> ToInt16() const;
 
 private:
+    AudioClip() = default;
+    // Whole frames only, each value in [-1, 1], NaN as 0.
+    static void Sanitize(std::vector<float>& samples, int channels);
+
     int sampleRate_ = 0;
     int channels_ = 0;
+    size_t frames_ = 0;
     std::vector<float> samples_;
+    std::shared_future<std::vector<float>> pending_;
 };
 
 // Registers the loader of kind "audio": the generated clips "MainBg" and "coinSound", and

@@ -43,6 +43,9 @@ void Normalize(std::vector<float>& buf, float peak) {
 using namespace synth;
 namespace {
 
+constexpr double kMainBgBeat = 60.0 / 128.0;  // 128 beats a minute
+constexpr int kMainBgBars = 8;
+
 struct Note {
     double beat;    // start, in beats from the loop start
     double length;  // in beats
@@ -75,11 +78,16 @@ constexpr Note kMelody[] = {
 
 }  // namespace
 
+size_t MainBgFrameCount(int sampleRate) {
+    if (sampleRate < 1) return 0;
+    return size_t(std::lround(kMainBgBars * 4 * kMainBgBeat * sampleRate));
+}
+
 std::vector<float> SynthesizeMainBg(int sampleRate) {
     if (sampleRate < 1) return {};
-    constexpr double kBeat = 60.0 / 128.0;
-    constexpr int kBars = 8;
-    const size_t n = size_t(std::lround(kBars * 4 * kBeat * sampleRate));
+    constexpr double kBeat = kMainBgBeat;
+    constexpr int kBars = kMainBgBars;
+    const size_t n = MainBgFrameCount(sampleRate);
     std::vector<float> buf(n, 0.0f);
 
     // Melody: triangle with a touch of sine and a slow vibrato.
@@ -170,7 +178,9 @@ std::vector<float> SynthesizeCoinSound(int sampleRate) {
 }
 
 std::shared_ptr<AudioClip> MakeMainBgClip(int sampleRate) {
-    auto clip = std::make_shared<AudioClip>(sampleRate, 1, SynthesizeMainBg(sampleRate));
+    // A few hundred milliseconds of arithmetic: made beside the start-up, not in its way.
+    auto clip = AudioClip::MadeInBackground(sampleRate, 1, MainBgFrameCount(sampleRate),
+                                            [sampleRate] { return SynthesizeMainBg(sampleRate); });
     clip->SetName(kMainBgClipName);
     return clip;
 }

@@ -63,6 +63,8 @@ inline constexpr int kSynthSampleRate = 44100;
 // One loop of the tune. Notes whose tails run past the end are folded back onto the start,
 // so the buffer repeats without a seam.
 std::vector<float> SynthesizeMainBg(int sampleRate);
+// Its length in frames, known without making it.
+size_t MainBgFrameCount(int sampleRate);
 std::vector<float> SynthesizeCoinSound(int sampleRate);
 
 std::shared_ptr<AudioClip> MakeMainBgClip(int sampleRate = kSynthSampleRate);

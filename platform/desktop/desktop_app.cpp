@@ -34,8 +34,10 @@ int RunWindow(Engine& engine, const DesktopOptions& options) {
         return session.SaveScreenshot(options.screenshotPath) ? 0 : 1;
     }
     int frames = 0;
-    while (session.Step())
+    while (session.Step()) {
+        if (options.afterFrame && !options.afterFrame()) break;
         if (options.frames > 0 && ++frames >= options.frames) break;
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // The desktop front end's entry point: a window over the running engine until it is closed
 // or the game quits. The app fills DesktopOptions from its command line.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -27,6 +28,8 @@ struct DesktopOptions {
     // With a screenshot: frames before the capture. Otherwise frames to run before returning,
     // 0 for as long as the window stays open.
     int frames = 0;
+    // Called after each frame of a window that is not taking a screenshot; false ends the run.
+    std::function<bool()> afterFrame;
 };
 
 // Returns the process exit code: 0, or 1 if the window or the screenshot failed.

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
@@ -34,6 +35,21 @@ DesktopSession::~DesktopSession() {
 bool DesktopSession::Open(const DesktopOptions& options) {
     Close();
     options_ = options;
+    const std::string root =
+        options.assetsRoot.empty() ? AssetRegistry::AssetsRoot() : options.assetsRoot;
+    // The glyph atlas needs no GL: it is rasterised while the window and its context come up.
+    // No ImGui context exists meanwhile, so nothing else touches ImGui's allocator.
+    constexpr float kGuessedPixelRatio = 1;
+    fontAtlas_ = std::make_unique<ImFontAtlas>();
+    std::thread fontWorker([this, root, baked = options.textCodepoints, &fontsBuilt = fontsBuilt_] {
+        fontsBuilt = fonts_.Build(*fontAtlas_, GameTextCodepoints(root, baked), kGuessedPixelRatio);
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{fontWorker};
     WindowConfig wc;
     wc.width = std::max(options.width, 64);
     wc.height = std::max(options.height, 64);
@@ -53,20 +69,22 @@ bool DesktopSession::Open(const DesktopOptions& options) {
         return false;
     }
 
-    imgui_ = ImGui::CreateContext();
+    fontWorker.join();
+    if (window_.pixelRatio() != kGuessedPixelRatio)
+        fontsBuilt_ = fonts_.Build(*fontAtlas_, GameTextCodepoints(root, options.textCodepoints),
+                                   window_.pixelRatio());
+    imgui_ = ImGui::CreateContext(fontAtlas_.get());
     ImGui::SetCurrentContext(imgui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
     io.BackendRendererName = "crowdrun-gl";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    const std::string root =
-        options.assetsRoot.empty() ? AssetRegistry::AssetsRoot() : options.assetsRoot;
-    if (!imguiGl_.Init() ||
-        !fonts_.Build(*io.Fonts, GameTextCodepoints(root, options.textCodepoints), window_.pixelRatio())) {
+    if (!imguiGl_.Init() || !fontsBuilt_) {
         imguiGl_.Release();
         ImGui::DestroyContext(imgui_);
         imgui_ = nullptr;
+        fontAtlas_.reset();
         renderer.reset();
         window_.Close();
         return false;
@@ -110,6 +128,7 @@ void DesktopSession::Close() {
     imguiGl_.Release();
     if (imgui_) ImGui::DestroyContext(imgui_);
     imgui_ = nullptr;
+    fontAtlas_.reset();  // shared with the context, so it goes after it
     if (RenderSystem* rs = engine_.FindSystem<RenderSystem>();
         rs && rs->BackendAs<GlRenderer>() == renderer_)
         rs->SetBackend(nullptr);  // GL objects go while the context is still current

@@ -81,6 +81,8 @@ private:
     ImGuiContext* imgui_ = nullptr;
     ImGuiGlRenderer imguiGl_;
     GameFonts fonts_;
+    std::unique_ptr<ImFontAtlas> fontAtlas_;  // the context's, built before it exists
+    bool fontsBuilt_ = false;
     std::unique_ptr<SpriteImages> sprites_;
     std::unique_ptr<UiDrawer> drawer_;
     DesktopInput input_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/scene/component_index.h"
 
 namespace crowdrun {
 
@@ -26,6 +27,7 @@ GameObject* Engine::CloneTree(const GameObject& original, Transform* parent,
         clone->enabled_ = c->enabled_;
         clone->gameObject_ = copy;
         map.emplace_back(c.get(), clone.get());
+        ComponentIndex::Add(*clone);
         copy->components_.push_back(std::move(clone));
     }
     for (Transform* child : original.transform_.children_)

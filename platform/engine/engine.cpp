@@ -10,7 +10,9 @@
 //   [SECTION] Construction scope
 #include "platform/engine/engine.h"
 
+
 #include <algorithm>
+#include "platform/scene/component_index.h"
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -241,7 +243,11 @@ void Engine::StageDestruction() {
         for (Component* c : comps) DestroyComponentNow(*c);
         std::vector<GameObject*> objs;
         objs.swap(pendingDestroyObjects_);
+        std::vector<Ref<GameObject>> detached;
+        detachBatch_ = objs.size() > 1 ? &detached : nullptr;
         for (GameObject* o : objs) DestroyNow(*o);
+        detachBatch_ = nullptr;
+        FinishDetached(detached);
     }
 }
 
@@ -317,7 +323,7 @@ void Engine::DestroyImmediate(GameObject* obj) {
 }
 
 void Engine::DestroyNow(GameObject& root) {
-    if (root.registrySlot_ < 0) return;
+    if (root.registrySlot_ < 0 || root.detachQueued_) return;
     MarkDestroying(root);
     std::vector<GameObject*> tree;
     CollectPreOrder(root, tree);
@@ -342,21 +348,51 @@ void Engine::DestroyNow(GameObject& root) {
     }
     GameObject* r = alive.front().Get();
     if (!r) return;
-    // Detach from the parent or the scene.
+    if (detachBatch_ && r->transform_.parent_) {
+        // Many children of one parent going in one frame (a crowd at the finish) leave their
+        // parent's list in one pass at the end of the batch; see FinishDetached.
+        r->detachQueued_ = true;
+        detachBatch_->emplace_back(r);
+        return;
+    }
+    // Detach from the parent or the scene; what goes is usually near the end.
     if (Transform* p = r->transform_.parent_) {
         auto& sib = p->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &r->transform_), sib.end());
+        auto it = std::find(sib.rbegin(), sib.rend(), &r->transform_);
+        if (it != sib.rend()) sib.erase(std::next(it).base());
         r->transform_.parent_ = nullptr;
     } else if (r->scene_) {
         auto& roots = r->scene_->roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), r), roots.end());
+        auto it = std::find(roots.rbegin(), roots.rend(), r);
+        if (it != roots.rend()) roots.erase(std::next(it).base());
         r->scene_ = nullptr;
     }
-    for (auto it = alive.rbegin(); it != alive.rend(); ++it) {
-        GameObject* o = it->Get();
-        if (!o) continue;
+    FreeTree(*r);
+}
+
+void Engine::FreeTree(GameObject& root) {
+    std::vector<GameObject*> tree;
+    CollectPreOrder(root, tree);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        GameObject* o = *it;
         for (auto& c : o->components_) DestroyComponentNow(*c);
         UnregisterObject(o);
+    }
+}
+
+void Engine::FinishDetached(std::vector<Ref<GameObject>>& batch) {
+    std::vector<Transform*> parents;
+    for (auto& ref : batch)
+        if (GameObject* o = ref.Get()) parents.push_back(o->transform_.parent_);
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (Transform* p : parents)
+        std::erase_if(p->children_, [](Transform* t) { return t->gameObject_->detachQueued_; });
+    for (auto& ref : batch) {
+        GameObject* o = ref.Get();
+        if (!o) continue;  // went with its parent's tree
+        o->transform_.parent_ = nullptr;
+        FreeTree(*o);
     }
 }
 
@@ -433,7 +469,7 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    ForEachObject([&](GameObject& o) { if (o.tag_ == tag) out.push_back(&o); }, false);
+    ForEachObject([&](GameObject& o) { if (*o.tag_ == tag) out.push_back(&o); }, false);
     return out;
 }
 

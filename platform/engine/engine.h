@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/engine/clock.h"
+#include "platform/scene/component_index.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_loader.h"
@@ -125,6 +126,12 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     size_t ObjectCount() const { return objects_.size(); }
+    // Of `candidates`, the one a walk over the scene (as ForEachObject goes) would meet
+    // first: the earliest in hierarchy order, then in its object's component order. Null if
+    // none would be met at all.
+    Component* FirstInHierarchy(const std::vector<Component*>& candidates,
+                                bool includeInactive) const;
+    static constexpr size_t kIndexedLookupLimit = 64;
 
     // [SECTION] Scenes.
     Scene& activeScene() { return *activeScene_; }
@@ -168,6 +175,8 @@ private:
     void MarkDestroying(GameObject& obj);
     void DestroyNow(GameObject& obj);
     void DestroyComponentNow(Component& c);
+    void FreeTree(GameObject& root);
+    void FinishDetached(std::vector<Ref<GameObject>>& batch);
     void UnregisterObject(GameObject* obj);
     // Copies a tree, recording each original object and component with its copy (clone.cpp).
     GameObject* CloneTree(const GameObject& original, Transform* parent,
@@ -201,6 +210,7 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<GameObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
+    std::vector<Ref<GameObject>>* detachBatch_ = nullptr;  // while a batch of them goes
     std::vector<TimedDestroy> timedDestroys_;
 
     Scheduler scheduler_{time_};
@@ -233,6 +243,13 @@ private:
 template <class T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
     T* found = nullptr;
+    // Through the index when few components can match; a type on every runner (or Transform,
+    // which every object has) walks the scene as before.
+    if constexpr (!std::is_base_of_v<T, Transform>) {
+        std::vector<Component*> candidates;
+        if (ComponentIndex::Collect<T>(candidates, kIndexedLookupLimit))
+            return dynamic_cast<T*>(FirstInHierarchy(candidates, includeInactive));
+    }
     ForEachObject(
         [&](GameObject& o) {
             if (!found)

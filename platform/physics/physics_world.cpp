@@ -245,7 +245,33 @@ void PhysicsWorld::MoveBodies(float dt) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
+PhysicsWorld::Link PhysicsWorld::Link::Of(const Transform& t) {
+    const Quat r = t.localRotation();
+    return {t.localPosition(), t.localScale(), r, r.x != 0 || r.y != 0 || r.z != 0};
+}
+
+void PhysicsWorld::ApplyLink(const Link& l, bool sphere, Vec3& point, Quat& rotation, Vec3& scale) {
+    point = Scale(l.scale, point);
+    if (l.rotated) {
+        point = l.rotation * point;
+        if (!sphere) rotation = l.rotation * rotation;
+    }
+    point += l.position;
+    scale = Scale(l.scale, scale);
+}
+
+void PhysicsWorld::LoadChain(const Transform* parent, bool anyBody) {
+    chainOf_ = parent;
+    chain_.clear();
+    chainBody_ = -1;
+    for (const Transform* t = parent; t; t = t->parent()) {
+        if (anyBody && chainBody_ < 0) chainBody_ = FindBody(t);
+        chain_.push_back(Link::Of(*t));
+    }
+}
+
 void PhysicsWorld::UpdateShapes() {
+    chainOf_ = nullptr;
     solidStatics_.clear();
     dynamicColliders_.resize(stepBodies_.size());
     for (auto& list : dynamicColliders_) list.clear();
@@ -276,22 +302,18 @@ void PhysicsWorld::UpdateShapes() {
             if (b.size.x < 0 || b.size.y < 0 || b.size.z < 0) c.ClampSize();
             size = b.size;
         }
-        // One walk up the hierarchy gives the world centre, rotation, scale and the body.
+        // The collider's own transform, then its parent's chain: runners share their parent,
+        // so the chain (and the body found on it) is read once per parent and step.
+        const Transform& own = *p.transform;
         Vec3 point = c.center;
         Vec3 scale{1, 1, 1};
         Quat rotation;
-        int32_t body = -1;
-        for (const Transform* t = p.transform; t; t = t->parent()) {
-            if (anyBody && body < 0) body = FindBody(t);
-            const Vec3 ls = t->localScale();
-            const Quat lr = t->localRotation();
-            point = Scale(ls, point);
-            if (lr.x != 0 || lr.y != 0 || lr.z != 0) {
-                point = lr * point;
-                if (!sphere) rotation = lr * rotation;
-            }
-            point += t->localPosition();
-            scale = Scale(ls, scale);
+        int32_t body = anyBody ? FindBody(&own) : -1;
+        ApplyLink(Link::Of(own), sphere, point, rotation, scale);
+        if (const Transform* parent = own.parent()) {
+            if (parent != chainOf_) LoadChain(parent, anyBody);
+            for (const Link& l : chain_) ApplyLink(l, sphere, point, rotation, scale);
+            if (body < 0) body = chainBody_;
         }
         physics_detail::MakeWorldShape(sphere, size, point, rotation, scale, p.shape);
         if (!p.shape.solidVolume) continue;

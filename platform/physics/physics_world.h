@@ -122,6 +122,16 @@ private:
     void Deliver();
     int32_t FindBody(const Transform* t) const;
 
+    // One transform's local part, as a shape's world form takes it up the hierarchy.
+    struct Link {
+        Vec3 position, scale;
+        Quat rotation;
+        bool rotated;
+        static Link Of(const Transform& t);
+    };
+    static void ApplyLink(const Link& l, bool sphere, Vec3& point, Quat& rotation, Vec3& scale);
+    void LoadChain(const Transform* parent, bool anyBody);
+
     std::vector<Proxy> proxies_;       // by slot
     std::vector<uint32_t> deadSlots_;  // unregistered since the last step; freed at its start
     std::vector<uint32_t> freeSlots_;
@@ -129,6 +139,11 @@ private:
     size_t sortedCount_ = 0;  // order_[0, sortedCount_) was sorted at the last step
     size_t colliderCount_ = 0;
     uint32_t nextRegistration_ = 1;
+
+    // The parent chain read last in this step's UpdateShapes, from the parent to the root.
+    const Transform* chainOf_ = nullptr;
+    std::vector<Link> chain_;
+    int32_t chainBody_ = -1;
 
     std::vector<Rigidbody*> bodies_;
     std::vector<StepBody> stepBodies_;

@@ -8,7 +8,7 @@ namespace crowdrun {
 
 void NullRenderer::BeginFrame() {
     if (!logged_) {
-        Log::Info("null renderer: frames are built but not drawn");
+        Log::Info("null renderer: frames are counted, not drawn");
         logged_ = true;
     }
 }

@@ -21,9 +21,14 @@ public:
     // The last frame drawn, as a texture of the screen size (row 0 at the bottom).
     virtual std::shared_ptr<Texture2D> Capture() = 0;
     virtual const char* Name() const = 0;
+    // False for a backend that draws nothing: the system then hands it the camera and the
+    // screen of the frame without working out a draw list.
+    virtual bool WantsDrawList() const { return true; }
 };
 
-// Headless: draws nothing and counts what it would have drawn.
+// Headless: draws nothing. It counts the frames and what they held; no draw list is worked
+// out for it, so its frames hold no batches or items (RenderSystem::BuildFrame still makes
+// one on demand).
 class NullRenderer : public RenderBackend {
 public:
     void BeginFrame() override;
@@ -31,6 +36,7 @@ public:
     // A texture of the last frame's screen size filled with its background colour.
     std::shared_ptr<Texture2D> Capture() override;
     const char* Name() const override { return "null"; }
+    bool WantsDrawList() const override { return false; }
 
     uint64_t frames() const { return frames_; }
     size_t lastBatchCount() const { return lastBatches_; }

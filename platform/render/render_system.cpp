@@ -92,8 +92,15 @@ void RenderSystem::Remove(Light& l) {
 }
 
 void RenderSystem::LateUpdate() {
-    AdvanceAnimation(Time::deltaTime());
-    BuildFrame();
+    if (backend_->WantsDrawList()) {
+        // Run cycles only matter to what is drawn; headless they stand still.
+        AdvanceAnimation(Time::deltaTime());
+        BuildFrame();
+    } else {
+        FillFrameHeader();
+        frame_.batches.clear();
+        frame_.items.clear();
+    }
     backend_->BeginFrame();
     backend_->DrawScene(frame_);
     backend_->EndFrame();
@@ -144,7 +151,7 @@ uint32_t RenderSystem::BatchFor(const AssetRef<Mesh>& mesh, const AssetRefBase& 
     return it->second;
 }
 
-const RenderFrame& RenderSystem::BuildFrame() {
+void RenderSystem::FillFrameHeader() {
     Engine* engine = Engine::TryCurrent();
     frame_.frameNumber = engine ? static_cast<uint64_t>(engine->time().frameCount) : 0;
     frame_.screenWidth = screenWidth_;
@@ -156,6 +163,10 @@ const RenderFrame& RenderSystem::BuildFrame() {
     frame_.lights.clear();
     for (const Light* l : lights_)
         frame_.lights.push_back({l->transform().forward().Normalized(), l->color, l->intensity});
+}
+
+const RenderFrame& RenderSystem::BuildFrame() {
+    FillFrameHeader();
 
     frame_.batches.clear();
     frame_.items.clear();

@@ -4,7 +4,9 @@
 // Each frame, after the late updates, it advances the run cycles of the animated skinned
 // renderers, builds a RenderFrame from the main camera, the enabled lights and every
 // enabled renderer on an active object, and hands it to the installed backend. Until a
-// backend is installed it uses a NullRenderer, so headless runs and tests need nothing.
+// backend is installed it uses a NullRenderer, so headless runs and tests need nothing; a
+// backend that draws nothing gets the frame without its draw list, and the run cycles stand
+// still while nothing draws.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -79,6 +81,7 @@ private:
     void AdvanceAnimation(float dt);
     uint32_t BatchFor(const AssetRef<Mesh>& mesh, const AssetRefBase& material, bool skinned);
     void FillCamera(const Camera* cam);
+    void FillFrameHeader();  // everything of the frame but its draw list
     void OrderBatches();
 
     std::unique_ptr<RenderBackend> backend_;

@@ -27,21 +27,40 @@ Texture2D::Texture2D(int width, int height, Color fill) {
     dirty_ = true;
 }
 
+namespace {
+
+bool SizeMatches(size_t given, size_t wanted, int width, int height) {
+    if (given == wanted) return true;
+    Log::Error("Texture2D.SetPixels: " + std::to_string(given) + " colours for a texture of " +
+               std::to_string(width) + " x " + std::to_string(height) + "; nothing changed");
+    return false;
+}
+
+}  // namespace
+
 bool Texture2D::SetPixels(const std::vector<Color>& colors) {
-    if (colors.size() != pixels_.size()) {
-        Log::Error("Texture2D.SetPixels: " + std::to_string(colors.size()) +
-                   " colours for a texture of " + std::to_string(width_) + " x " +
-                   std::to_string(height_) + "; nothing changed");
-        return false;
-    }
+    if (!SizeMatches(colors.size(), pixels_.size(), width_, height_)) return false;
+    pixels_.assign(colors.begin(), colors.end());
+    dirty_ = true;
+    return true;
+}
+
+bool Texture2D::SetPixels(const PixelBuffer& colors) {
+    if (!SizeMatches(colors.size(), pixels_.size(), width_, height_)) return false;
     pixels_ = colors;
     dirty_ = true;
     return true;
 }
 
-bool Texture2D::SetPixels(std::vector<Color>&& colors) {
-    if (colors.size() != pixels_.size())
-        return SetPixels(static_cast<const std::vector<Color>&>(colors));
+bool Texture2D::AdoptPixels(int width, int height, PixelBuffer&& colors) {
+    if (!ValidSize(width, height) ||
+        colors.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        Log::Error("Texture2D.AdoptPixels: " + std::to_string(colors.size()) + " colours for " +
+                   std::to_string(width) + " x " + std::to_string(height) + "; nothing changed");
+        return false;
+    }
+    width_ = width;
+    height_ = height;
     pixels_ = std::move(colors);
     dirty_ = true;
     return true;

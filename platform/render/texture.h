@@ -11,12 +11,34 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math/vec.h"
 #include "platform/scene/asset.h"
 
 namespace crowdrun {
+
+// Pixel storage whose growth leaves new pixels unwritten until someone writes them, so that
+// a large result buffer is first touched by whoever fills it (TextureScale's workers), not
+// cleared beforehand on the calling thread. Every other way in writes a value.
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <class U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U*) noexcept {}  // default-insertion: left for the writer
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBuffer = std::vector<Color, UnclearedAllocator<Color>>;
 
 enum class TextureWrapMode { Repeat, Clamp };
 enum class FilterMode { Point, Bilinear };
@@ -36,12 +58,15 @@ public:
     int height() const { return height_; }
 
     // A copy of every pixel, row after row.
-    std::vector<Color> GetPixels() const { return pixels_; }
+    std::vector<Color> GetPixels() const { return {pixels_.begin(), pixels_.end()}; }
     // The pixels without a copy.
-    const std::vector<Color>& pixels() const { return pixels_; }
+    const PixelBuffer& pixels() const { return pixels_; }
     // Needs exactly width * height colours; otherwise logs an error and changes nothing.
     bool SetPixels(const std::vector<Color>& colors);
-    bool SetPixels(std::vector<Color>&& colors);
+    bool SetPixels(const PixelBuffer& colors);
+    // A new size and its pixels in one go, without clearing first; the buffer must hold
+    // exactly width * height written colours. False (logged, texture unchanged) otherwise.
+    bool AdoptPixels(int width, int height, PixelBuffer&& colors);
     // Coordinates outside the texture are clamped to the nearest edge pixel.
     Color GetPixel(int x, int y) const;
     // Outside the texture: logs an error and changes nothing.
@@ -67,7 +92,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Color> pixels_;
+    PixelBuffer pixels_;
     uint64_t version_ = 1;
     bool dirty_ = false;
 };

@@ -5,11 +5,14 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/scene/component_index.h"
 #include "platform/scene/game_object.h"
 
 namespace crowdrun {
 
-Component::~Component() = default;
+Component::~Component() {
+    ComponentIndex::Remove(*this);
+}
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::tag() const { return gameObject_->tag(); }

@@ -85,14 +85,16 @@ public:
 
 protected:
     Component() = default;
+    // The fields below interleave their access sections so that they pack without holes:
+    // every runner carries several components.
     bool isBehaviour_ = false;
 
 private:
     friend class GameObject;
     friend class Engine;
     friend class Scheduler;  // routine counts
+    friend class ComponentIndex;
 
-    GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;        // OnCreate ran
     bool enabledActive_ = false;  // OnEnable ran without a matching OnDisable
@@ -102,8 +104,17 @@ protected:
     // Behaviour bookkeeping kept here so the engine can reach it without casts.
     bool started_ = false;
     bool startQueued_ = false;
+
+private:
+    GameObject* gameObject_ = nullptr;
+    int32_t indexSlot_ = -1;  // place in ComponentIndex, -1 while not on an object
+
+protected:
     int32_t updateSlot_ = -1;
     int32_t routineCount_ = 0;
+
+private:
+    uint32_t indexBucket_ = 0;
 };
 
 class Behaviour : public Component {

@@ -1,12 +1,20 @@
 #include "platform/scene/game_object.h"
 
+#include <unordered_set>
+
 #include "platform/engine/engine.h"
 #include "platform/scene/guarded_call.h"
 #include "platform/log/log.h"
+#include "platform/scene/component_index.h"
 
 namespace crowdrun {
 
 GameObject::GameObject() { transform_.gameObject_ = this; }
+
+const std::string& GameObject::InternTag(std::string tag) {
+    static std::unordered_set<std::string> tags;
+    return *tags.insert(std::move(tag)).first;
+}
 
 GameObject::~GameObject() = default;
 
@@ -42,6 +50,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    ComponentIndex::Add(*raw);
     if (destroying_) raw->destroying_ = true;
     if (!dormant_ && registrySlot_ >= 0) Engine::Current().Refresh(*raw);
     return raw;

@@ -23,9 +23,9 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
-    const std::string& tag() const { return tag_; }
-    void SetTag(std::string t) { tag_ = std::move(t); }
-    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    const std::string& tag() const { return *tag_; }
+    void SetTag(std::string t) { tag_ = &InternTag(std::move(t)); }
+    bool CompareTag(std::string_view t) const { return *tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int l) { layer_ = l; }
 
@@ -95,13 +95,17 @@ private:
     GameObject();
 
     std::string name_;
-    std::string tag_ = "Untagged";
+    // Tags are few and shared by many objects (every runner is "man"): one copy of each.
+    static const std::string& InternTag(std::string tag);
+    const std::string* tag_ = &InternTag("Untagged");
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroying_ = false;
     // Built but not yet brought to life: scene loads and Instantiate build whole trees first,
     // then run OnCreate/OnEnable in hierarchy order. Prefab templates stay dormant forever.
     bool dormant_ = false;
+    // Destroyed, its hooks run, waiting to leave its parent with the rest of its batch.
+    bool detachQueued_ = false;
     Scene* scene_ = nullptr;  // for roots; children follow their root
     int32_t registrySlot_ = -1;
     Transform transform_;

@@ -96,8 +96,8 @@ protected:
     }
     void Click(const std::string& path) { ASSERT_TRUE(UiSystem::ClickByPath(path)) << path; }
 
-    // Presses start and runs the level, taking the better gate of every pair, until the win
-    // or the loss panel shows. True for a win.
+    // Presses start and runs the level, taking the better gate of every pair and passing
+    // obstacles on their wider side, until the win or the loss panel shows. True for a win.
     bool PlayLevel() {
         Click("StartGame_Bt");
         for (int frame = 0; frame < 60 * 60; ++frame) {
@@ -124,6 +124,16 @@ protected:
                     best = &other;
             Vec3 p = *root;
             p.x = std::clamp(best->position.x, limits->minX, limits->maxX);
+            // Before the gate, out of the way of an obstacle ahead: to the side it leaves wider.
+            for (const ObstacleInfo& o : ListObstacles()) {
+                const float ahead = o.position.z - root->z;
+                if (!o.active || ahead < -o.size.z / 2 - 1 || ahead > 25 || o.position.z > g.position.z)
+                    continue;
+                const float left = o.position.x - o.size.x / 2 - limits->minX;
+                const float right = limits->maxX - (o.position.x + o.size.x / 2);
+                p.x = left > right ? limits->minX : limits->maxX;
+                break;
+            }
             crowd->transform().SetPosition(p);
             return;
         }

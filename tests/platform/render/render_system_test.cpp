@@ -199,10 +199,29 @@ TEST_F(RenderScene, TransparentBatchesComeLastFarToNear) {
     EXPECT_EQ(f.items[t.firstItem + 2].world.GetPosition().z, 2.0f);
 }
 
+// Records what the system hands over.
+class RecordingBackend : public RenderBackend {
+public:
+    std::vector<std::string>* calls;
+    explicit RecordingBackend(std::vector<std::string>* c) : calls(c) {}
+    void BeginFrame() override { calls->push_back("begin"); }
+    void DrawScene(const RenderFrame& f) override {
+        calls->push_back("draw " + std::to_string(f.items.size()) + (f.camera.valid ? " cam" : ""));
+    }
+    void EndFrame() override { calls->push_back("end"); }
+    std::shared_ptr<Texture2D> Capture() override { return std::make_shared<Texture2D>(2, 2); }
+    const char* Name() const override { return "recording"; }
+};
+
 TEST_F(RenderScene, RunCyclesAdvanceWithScaledTime) {
     auto* root = Crowd(2);
     auto* a = root->transform().GetChild(0)->gameObject().GetComponent<SkinnedMeshRenderer>();
     auto* b = root->transform().GetChild(1)->gameObject().GetComponent<SkinnedMeshRenderer>();
+    // Headless, nothing draws and the cycles stand still.
+    engine.RunFrame(0.1f);
+    EXPECT_EQ(a->animationPhase, 0.0f);
+    std::vector<std::string> calls;
+    render->SetBackend(std::make_unique<RecordingBackend>(&calls));
     a->animationSpeed = 2;
     b->animate = false;
     // Copies of one runner start at different points of the cycle.
@@ -229,20 +248,6 @@ TEST_F(RenderScene, RunCyclesAdvanceWithScaledTime) {
     }
 }
 
-// Records what the system hands over.
-class RecordingBackend : public RenderBackend {
-public:
-    std::vector<std::string>* calls;
-    explicit RecordingBackend(std::vector<std::string>* c) : calls(c) {}
-    void BeginFrame() override { calls->push_back("begin"); }
-    void DrawScene(const RenderFrame& f) override {
-        calls->push_back("draw " + std::to_string(f.items.size()) + (f.camera.valid ? " cam" : ""));
-    }
-    void EndFrame() override { calls->push_back("end"); }
-    std::shared_ptr<Texture2D> Capture() override { return std::make_shared<Texture2D>(2, 2); }
-    const char* Name() const override { return "recording"; }
-};
-
 TEST_F(RenderScene, EachFrameGoesToTheInstalledBackend) {
     CapturingLogSink log;
     Crowd(3);
@@ -250,9 +255,11 @@ TEST_F(RenderScene, EachFrameGoesToTheInstalledBackend) {
     auto* null = render->BackendAs<NullRenderer>();
     ASSERT_NE(null, nullptr);
     EXPECT_EQ(null->frames(), 3u);
-    EXPECT_EQ(null->lastItemCount(), 3u);
-    EXPECT_EQ(null->lastBatchCount(), 3u);
-    EXPECT_EQ(null->totalItems(), 9u);
+    // Headless frames carry no draw list; one is still made on demand.
+    EXPECT_EQ(null->lastItemCount(), 0u);
+    EXPECT_EQ(null->totalItems(), 0u);
+    EXPECT_EQ(render->lastFrame().items.size(), 0u);
+    EXPECT_EQ(render->BuildFrame().items.size(), 3u);
     size_t notices = 0;
     for (const auto& line : log.Lines())
         if (line.text.find("null renderer") != std::string::npos) ++notices;
