@@ -19,6 +19,7 @@
 #include "core/kaleo_tool.h"
 #include "gameplay/player_increas_dec.h"
 #include "gameplay/skin_manager.h"
+#include "gameplay/track_view.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -35,8 +36,6 @@ namespace crowdrun {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr float kFrame = 0.02f;
 
 TEST(LevelArithmetic, ACrowdOfOneSurvivesOnlyFairTracks) {
     using K = GateKind;
@@ -170,6 +169,8 @@ protected:
 
     std::vector<std::string> Load(int index) { return LoadBuildScene(*engine_, index); }
 
+    static constexpr float kFrame = 0.02f;
+
     TempPrefs prefs_;  // the crowd's stored levels start fresh
     std::optional<Engine> engine_;
 };
@@ -219,16 +220,12 @@ TEST_F(LevelCheckerTest, DemoScenesAreReachedByNameAndNeverAsALevel) {
     // After twenty wins the next level is drawn at random, from the levels alone.
     Prefs::SetInt(KaleoTool::kLvlCount, 25);
     ASSERT_EQ(Joined(Load(1)), "");
-    Player_increas_dec* crowd = engine_->FindObjectOfType<Player_increas_dec>();
-    ASSERT_NE(crowd, nullptr);
     for (int draw = 0; draw < 200; ++draw) {
-        crowd->loadRandScene();
+        FindCrowd()->loadRandScene();
         engine_->RunFrame(kFrame);
         const int at = SceneManager::GetActiveScene().buildIndex();
         ASSERT_GE(at, 1);
         ASSERT_LT(at, levels) << "draw " << draw;
-        crowd = engine_->FindObjectOfType<Player_increas_dec>();
-        ASSERT_NE(crowd, nullptr);
     }
 }
 
@@ -253,7 +250,7 @@ TEST_F(LevelCheckerTest, EveryLevelPassesTheChecker) {
     LevelCheckOptions options;
     options.seeds = 3;
     std::vector<LevelCheck> checks = CheckLevels(*engine_, options);
-    ASSERT_EQ(checks.size(), static_cast<size_t>(SceneManager::numberedSceneCount() - 1));
+    ASSERT_EQ(checks.size(), static_cast<size_t>(SceneManager::numberedSceneCount()) - 1);
     float lastSeconds = 0;
     for (const LevelCheck& c : checks) {
         SCOPED_TRACE(c.name);
