@@ -18,12 +18,16 @@ const char* AppUsage() {
     return "usage: crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]\n"
            "                [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]\n"
            "                [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]\n"
-           "                [--log-level debug|info|warning|error] [--log-file PATH]\n"
+           "                [--log-level debug|info|warning|error] [--log-file PATH] [--no-steer]\n"
+           "       crowdrun --check-levels [--seeds N] [--assets DIR]\n"
            "  --size WxH         window size, each side from 64 to 8192 (default 540x960)\n"
            "  --screenshot FILE  run --frames frames (60 unless given), write the screen, quit\n"
            "  --log-level L      lowest level shown and written (default info; warning with --autoplay)\n"
            "  --log-file PATH    also append the log to PATH\n"
            "  --sdk-script FILE  answers of the simulated channel SDK (needs --sdk simulated; README)\n"
+           "  --no-steer         the autoplay bot runs straight, never steering\n"
+           "  --check-levels     report every level of the build list, with the bot's win rate over\n"
+           "                     --seeds seeds (default 5); exit code 1 if a level has a problem\n"
            "  --exit-when-interactive  in a window: quit after the first frame in which the main\n"
            "                     menu's start button takes a tap, printing the time since start\n";
 }
@@ -50,20 +54,24 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             o.mode = RunMode::Headless;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--no-steer") {
+            o.botSteers = false;
+        } else if (a == "--check-levels") {
+            o.checkLevels = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--exit-when-interactive") {
             o.exitWhenInteractive = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--levels" || a == "--frames") {
+        } else if (a == "--levels" || a == "--frames" || a == "--seeds") {
             int n = 0;
             if (!value(v)) return false;
             if (!ParseNumber(v, n) || n < 0) {
                 error = a + " needs a whole number, got \"" + v + "\"";
                 return false;
             }
-            (a == "--levels" ? o.levels : o.frames) = n;
+            (a == "--levels" ? o.levels : a == "--frames" ? o.frames : o.seeds) = n;
             if (a == "--frames") o.framesGiven = true;
         } else if (a == "--seed") {
             uint64_t s = 0;

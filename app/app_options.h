@@ -4,7 +4,13 @@
 //   crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]
 //            [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]
 //            [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]
-//            [--log-level debug|info|warning|error] [--log-file PATH]
+//            [--log-level debug|info|warning|error] [--log-file PATH] [--no-steer]
+//   crowdrun --check-levels [--seeds N] [--assets DIR]
+//
+// --no-steer: the autoplay bot never steers (how much a level asks of the player).
+// --check-levels: loads every scene of the build list, reports per level what the game relies
+// on, its length, gates and obstacles and the bot's win rate over --seeds seeds (default 5);
+// exits with 1 if a level has a problem.
 //
 // --log-level sets the lowest level shown on stderr (default info; warning with --autoplay,
 // whose one line per level would drown otherwise) and written to --log-file. --sdk-script
@@ -27,6 +33,9 @@ enum class SdkMode { Default, Simulated, Jni };
 struct AppOptions {
     RunMode mode = RunMode::Auto;
     bool autoplay = false;
+    bool botSteers = true;
+    bool checkLevels = false;
+    int seeds = 5;
     int levels = 3;
     std::optional<uint64_t> seed;
     // Headless without the bot: frames to run before quitting (0: until the game quits).

@@ -24,7 +24,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kLookAhead = 45.0f;    // world units of track the bot considers
-constexpr float kCrowdHalfWidth = 2.0f;
+constexpr float kCrowdHalfWidth = 3.0f;  // runners spawn up to 3 to either side
 constexpr float kMaxRunSeconds = 120.0f;
 // Real seconds a run may take with its ads, which stop the game's own clock meanwhile.
 constexpr float kMaxRunRealSeconds = 600.0f;
@@ -54,16 +54,45 @@ const PanelStep kPanelSteps[] = {
 
 int LevelsWon() { return StoredValues::ReadInt("lvlCount", 0); }
 
-// How much an obstacle in [lo, hi] on X hurts a crowd centred on x.
-float Overlap(float x, float lo, float hi) {
-    float a = std::max(x - kCrowdHalfWidth, lo);
-    float b = std::min(x + kCrowdHalfWidth, hi);
-    return std::max(0.0f, b - a);
+// The extras panel's rewards: a one-time parcel for the wallet, a lock that opens after a
+// countdown, a lock bought from the wallet. Their keys say whether they were taken.
+const char* const kExtrasOpen = "ExtrasOpen";
+const char* const kExtrasClose = "ExtrasClose";
+const char* const kParcel = "ExtrasPanel/Parcel";
+const char* const kTimeLock = "TimeItem/Lock";
+const char* const kTimeLockKey = "meta.lock.time";
+const char* const kCoinLock = "CoinItem/Lock";
+const char* const kWalletKey = "Coin";
+
+bool Shown(const char* path) {
+    GameObject* go = Engine::Current().Find(path);
+    return go && go->activeInHierarchy();
+}
+
+// The share of a crowd centred on x, `half` wide each way, that an obstacle in [lo, hi] on X
+// touches.
+float Overlap(float x, float half, float lo, float hi) {
+    float a = std::max(x - half, lo);
+    float b = std::min(x + half, hi);
+    return std::max(0.0f, b - a) / (2 * half);
+}
+
+// How far the runners spread sideways from the crowd root, as they stand now.
+float CrowdHalfWidth() {
+    Player_increas_dec* crowd = FindCrowd();
+    if (!crowd) return kCrowdHalfWidth;
+    const float rootX = crowd->transform().position().x;
+    float half = 0.5f;
+    for (const Ref<GameObject>& r : crowd->crowd())
+        if (GameObject* runner = r.Get())
+            half = std::max(half, std::fabs(runner->transform().position().x - rootX) + 0.3f);
+    return half;
 }
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(Engine& engine, int levels) : engine_(engine), levels_(levels) {}
+AutoplayBot::AutoplayBot(Engine& engine, int levels, BotOptions options)
+    : engine_(engine), levels_(levels), options_(options) {}
 
 float AutoplayBot::ChooseTargetX(float crowdX, float crowdZ, int crowd, float minX, float maxX) {
     // The next pair of gates still ahead: aim at the better one of it.
@@ -88,21 +117,27 @@ float AutoplayBot::ChooseTargetX(float crowdX, float crowdZ, int crowd, float mi
     }
 
     auto obstacles = ListObstacles();
+    const float half = CrowdHalfWidth();
     float bestX = gateX.value_or(crowdX);
     float bestCost = 1e30f;
     for (float x = minX; x <= maxX + 1e-3f; x += 0.25f) {
         float cost = 0;
         for (const ObstacleInfo& o : obstacles) {
-            float dz = o.position.z - crowdZ;
-            if (!o.active || dz < -o.size.z * 0.5f - 1.0f || dz > kLookAhead) continue;
-            // Near obstacles matter most; the ones past the next gate can wait.
-            float weight = (o.position.z > gateZ ? 0.3f : 1.0f) * 10.0f / (1.0f + std::max(0.0f, dz) / 8.0f);
-            cost += weight * Overlap(x, o.position.x - o.size.x * 0.5f, o.position.x + o.size.x * 0.5f);
+            const float front = o.position.z - o.size.z * 0.5f - crowdZ;
+            const float back = o.position.z + o.size.z * 0.5f - crowdZ;
+            if (!o.active || back < -1.0f || front > kLookAhead) continue;
+            // Runners lost, in per cent of the crowd: near ones count most, the ones past the
+            // next gate only once it is taken.
+            float weight = 10.0f / (1.0f + std::max(0.0f, front) / 30.0f);
+            if (gateX && front > gateZ - crowdZ) weight *= 0.1f;
+            cost += weight * 100.0f *
+                    Overlap(x, half, o.position.x - o.size.x * 0.5f,
+                            o.position.x + o.size.x * 0.5f);
         }
         if (gateX) {
-            // The closer the gate, the more it counts to be lined up with it.
+            // Lined up with the gate once it is near; before that, the way there is free.
             float dz = std::max(0.0f, gateZ - crowdZ);
-            cost += std::fabs(x - *gateX) * (4.0f + 40.0f / (1.0f + dz / 4.0f));
+            cost += std::fabs(x - *gateX) * (1.0f + 100.0f / (1.0f + dz / 3.0f));
         } else {
             cost += std::fabs(x - crowdX) * 0.2f;
         }
@@ -180,13 +215,67 @@ bool AutoplayBot::WaitForLevel() {
     return false;
 }
 
+void AutoplayBot::ClaimExtras(LevelResult& out) {
+    const bool parcel = Shown(kParcel);
+    const bool timeLock = Shown(kTimeLock) && Prefs::GetString(kTimeLockKey) != "ok";
+    const bool coinLock = Shown(kCoinLock);
+    if (!parcel && !timeLock && !coinLock) return;
+    if (Shown(kExtrasOpen)) UiSystem::ClickByPath(kExtrasOpen);
+    if (parcel) {
+        const int wallet = Prefs::GetInt(kWalletKey, 0);
+        if (UiSystem::ClickByPath(kParcel))
+            out.bought.push_back("parcel +" +
+                                 std::to_string(Prefs::GetInt(kWalletKey, 0) - wallet));
+    }
+    // The countdown runs while the level is played; it starts again with every scene until one
+    // lasts long enough, and Run reports it once its key says so.
+    if (timeLock) UiSystem::ClickByPath(kTimeLock);
+    if (coinLock) {
+        const int wallet = Prefs::GetInt(kWalletKey, 0);
+        UiSystem::ClickByPath(kCoinLock);
+        if (Prefs::GetInt(kWalletKey, 0) < wallet)
+            out.bought.push_back("coin lock -" +
+                                 std::to_string(wallet - Prefs::GetInt(kWalletKey, 0)) + " wallet");
+    }
+    if (Shown(kExtrasClose)) UiSystem::ClickByPath(kExtrasClose);
+}
+
+void AutoplayBot::Shop(LevelResult& out) {
+    ClaimExtras(out);
+    const int before = KaleoTool::GetCoin();
+    // A colour change whenever a free one is left.
+    if (Shown("Upgrades/Color/Color_Normal") && UiSystem::ClickByPath("Upgrades/Color"))
+        out.bought.push_back("colour " + std::to_string(KaleoTool::GetCurrentSkinIndex()));
+    // One upgrade a run: the cheaper of the two the balance covers, the runners on a tie.
+    const int characterCost =
+        KaleoTool::GetCharacterUpGradeCostByLevel(KaleoTool::GetCharacterLv());
+    const int coinCost = KaleoTool::GetCoinUpGradeByLv(KaleoTool::GetCoinLv());
+    const bool character = Shown("Upgrades/Character/CoinCharacter_Normal");
+    const bool coin = Shown("Upgrades/Coin/Coin_Normal");
+    const int beforeUpgrade = KaleoTool::GetCoin();
+    const auto price = [&] {
+        return " for " + std::to_string(beforeUpgrade - KaleoTool::GetCoin()) + " coins";
+    };
+    if (character && (!coin || characterCost <= coinCost)) {
+        if (UiSystem::ClickByPath("Upgrades/Character"))
+            out.bought.push_back("character level " +
+                                 std::to_string(KaleoTool::GetCharacterLv()) + price());
+    } else if (coin) {
+        if (UiSystem::ClickByPath("Upgrades/Coin"))
+            out.bought.push_back("coin level " + std::to_string(KaleoTool::GetCoinLv()) + price());
+    }
+    out.coinsSpent += before - KaleoTool::GetCoin();
+}
+
 bool AutoplayBot::PlayLevel(LevelResult& out) {
     out.buildIndex = engine_.activeScene().buildIndex();
+    out.scene = engine_.activeScene().name();
     out.level = int64_t{LevelsWon()} + 1;
     const int wonBefore = LevelsWon();
     Frame();  // let the level's menu open
     for (int i = 0; i < 60 * 60 && SitOutFullScreenAd(); ++i) {
     }
+    if (options_.economy) Shop(out);
 
     // A level without the menu (a scene loaded on its own) starts the way the button would.
     bool started = engine_.Find(kStartButton) && UiSystem::ClickByPath(kStartButton);
@@ -215,7 +304,8 @@ bool AutoplayBot::PlayLevel(LevelResult& out) {
         }
         auto pos = CrowdRootPosition();
         auto limits = FindCrowdLimits();
-        if (pos && limits) Steer(ChooseTargetX(pos->x, pos->z, CrowdSize(), limits->minX, limits->maxX));
+        if (pos && limits && options_.steer)
+            Steer(ChooseTargetX(pos->x, pos->z, CrowdSize(), limits->minX, limits->maxX));
         Frame();
     }
     ReleasePointer();
@@ -261,11 +351,14 @@ bool AutoplayBot::Run(const std::function<void(const LevelResult&)>& onLevel) {
         if (!WaitForLevel()) return false;
         LevelResult r;
         const int balanceBefore = KaleoTool::GetCoin();
+        const bool timeLockOpen = Prefs::GetString(kTimeLockKey) == "ok";
         if (!PlayLevel(r)) return false;
         // Through the panels first: a multiplied reward or a chest adds to the balance.
         bool left = LeaveLevel(r.won);
+        if (!timeLockOpen && Prefs::GetString(kTimeLockKey) == "ok")
+            r.bought.push_back("timed lock");
         r.balance = KaleoTool::GetCoin();
-        r.coinsPaid = r.balance - balanceBefore;
+        r.coinsPaid = r.balance - balanceBefore + r.coinsSpent;
         onLevel(r);
         if (!left) return false;
     }
@@ -273,20 +366,28 @@ bool AutoplayBot::Run(const std::function<void(const LevelResult&)>& onLevel) {
 }
 
 std::string FormatLevelResult(const LevelResult& r) {
-    char line[160];
+    char line[200];
+    int n = std::snprintf(line, sizeof line, "level %lld (%s, %.1f s): ",
+                          static_cast<long long>(r.level), r.scene.c_str(), r.seconds);
+    n = std::max(0, std::min(n, static_cast<int>(sizeof line)));
     if (r.won) {
-        std::snprintf(line, sizeof line, "level %lld: won with %d runners at the finish, +%d coins, balance %d",
-                      static_cast<long long>(r.level),
-                      r.crowdAtFinish, r.coinsPaid, r.balance);
+        std::snprintf(line + n, sizeof line - n,
+                      "won with %d runners at the finish, +%d coins, balance %d", r.crowdAtFinish,
+                      r.coinsPaid, r.balance);
     } else {
-        std::snprintf(line, sizeof line, "level %lld: lost, +0 coins, balance %d",
-                      static_cast<long long>(r.level), r.balance);
+        std::snprintf(line + n, sizeof line - n, "lost, +%d coins, balance %d", r.coinsPaid,
+                      r.balance);
     }
-    return line;
+    std::string out = line;
+    if (!r.bought.empty()) {
+        out += "; bought ";
+        for (size_t i = 0; i < r.bought.size(); ++i) out += (i ? ", " : "") + r.bought[i];
+    }
+    return out;
 }
 
 int RunAutoplay(Engine& engine, const AppOptions& o) {
-    AutoplayBot bot(engine, o.levels);
+    AutoplayBot bot(engine, o.levels, BotOptions{o.botSteers, true});
     int wins = 0, played = 0;
     bool ok = bot.Run([&](const LevelResult& r) {
         ++played;

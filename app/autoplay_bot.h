@@ -2,8 +2,10 @@
 // The autoplay bot: plays levels from the start scene through the same paths a player uses.
 //
 // Each frame it looks ahead along the track, picks the better gate of the next pair by its
-// arithmetic, steers around obstacles between here and there, and turns the wanted sideways
-// move into a horizontal pointer drag fed to the engine's input, exactly like a finger. It
+// arithmetic, steers around obstacles and enemy crowds between here and there, and turns the
+// wanted sideways move into a horizontal pointer drag fed to the engine's input, exactly like a
+// finger. Before a run it spends as a player would, through the menus: the parcel and the
+// timed and coin locks of the extras panel, a free colour change, one affordable upgrade. It
 // starts a run with the menu's start button (or the StartGame event where the level has no
 // menu), and after each level takes the win panel's path to the next level or replays a loss.
 #include <cstdint>
@@ -22,22 +24,34 @@ class Engine;
 struct LevelResult {
     int64_t level = 0;   // the level number the player sees: levels won + 1, past int32 too
     int buildIndex = 0;  // the scene played
+    std::string scene;   // its name in the build list
     bool won = false;
     int crowdAtFinish = 0;
     int coinsPaid = 0;  // everything the level and its panels paid (reward, video, chest)
+    int coinsSpent = 0;  // game coins spent in the menu before the run
     int balance = 0;
     float seconds = 0;  // game time of the run
+    std::vector<std::string> bought;  // what the bot took in the menus, in order
+};
+
+struct BotOptions {
+    bool steer = true;    // false: the crowd runs straight down the middle
+    bool economy = true;  // spend and claim in the menus before each run
 };
 
 class AutoplayBot {
 public:
-    AutoplayBot(Engine& engine, int levels);
+    AutoplayBot(Engine& engine, int levels, BotOptions options = {});
     // Plays until `levels` levels have ended (won or lost) or the game quits; calls `onLevel`
     // after each. Returns false if the game got stuck (no level loaded, a run that never ends).
     bool Run(const std::function<void(const LevelResult&)>& onLevel);
 
     // Where the bot wants the crowd root's X to be now, given what lies ahead.
     static float ChooseTargetX(float crowdX, float crowdZ, int crowd, float minX, float maxX);
+
+    // Plays the level scene that is loaded now, from its menu to the end of the run; the win
+    // panel is left open. False if the run never ended.
+    bool PlayLevel(LevelResult& out);
 
     // One frame's finger: a horizontal drag that moves the crowd root towards `targetX`.
     // The benchmarks steer with it between frames they time themselves.
@@ -46,7 +60,8 @@ public:
 
 private:
     bool WaitForLevel();
-    bool PlayLevel(LevelResult& out);
+    void Shop(LevelResult& out);
+    void ClaimExtras(LevelResult& out);
     bool LeaveLevel(bool won);
     // While a full-screen ad covers the game: deals with it for one frame and returns true.
     bool SitOutFullScreenAd();
@@ -54,6 +69,7 @@ private:
 
     Engine& engine_;
     int levels_;
+    BotOptions options_;
     bool pressed_ = false;
     float pointerX_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "app/startup_probe.h"
 #include "app/jni_android_side.h"
 #include "app/level_fallback.h"
+#include "app/level_checker.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"
@@ -110,6 +111,7 @@ int RunGame(const AppOptions& o) {
     // The bot prints one line per level; the game's information lines would drown them.
     Log::SetConsoleMinLevel(o.logLevel.value_or(o.autoplay ? LogLevel::Warning : LogLevel::Info));
     AssetRegistry::SetAssetsRoot(FindAssets(o));
+    if (o.checkLevels) return RunCheckLevels(o);
     if (!o.dataDir.empty()) setenv("CROWDRUN_DATA_DIR", o.dataDir.c_str(), 1);
     Prefs::Install(SettingsStore::Open(SettingsStore::DefaultPath()));
     if (o.offline) Network::OverrideReachability(NetworkReachability::NotReachable);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/add_vibrations.h"
+#include "gameplay/effects/run_feedback.h"
 #include "gameplay/player_increas_dec.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -130,9 +131,15 @@ void EnemyCrowd::KnockOutNearest(Vec3 to) {
     standing_.erase(standing_.begin() + static_cast<std::ptrdiff_t>(best));
     GameObject* e = hit.Get();
     if (!e) return;
-    // Left lying where it fell: off the block, tipped over backwards, gone a moment later.
+    // Off the block and thrown aside, out from under the crowd where the player can see it,
+    // tipped over backwards; gone a moment later.
     e->transform().SetParent(nullptr, true);
     if (auto* legs = e->GetComponentInChildren<SkinnedMeshRenderer>()) legs->animate = false;
+    const Vec3 at = e->transform().position();
+    RunFeedback::RunnerKnockedOut(at, kFallenColor);
+    const float side = at.x >= transform().position().x ? 1.0f : -1.0f;
+    const float x = std::clamp(at.x + side * kThrowAside, -kThrowLimit, kThrowLimit);
+    DOMove(e->transform(), Vec3{x, at.y, at.z + kThrowBack}, kFallSeconds);
     DORotate(e->transform(), Vec3{-90, 180, 0}, kFallSeconds);
     Destroy(e, kGoneAfter);
 }

@@ -22,7 +22,13 @@ class EnemyCrowd : public Behaviour {
     CROWDRUN_COMPONENT(EnemyCrowd)
 public:
     static constexpr float kFallSeconds = 0.35f;
-    static constexpr float kGoneAfter = 0.7f;
+    static constexpr float kGoneAfter = 0.9f;
+    // Where a fallen enemy lands: this far aside and back, within the track's edges.
+    static constexpr float kThrowAside = 3.5f;
+    static constexpr float kThrowBack = 2.0f;
+    static constexpr float kThrowLimit = 6.0f;
+    // The knock-out burst of a fallen enemy, in the enemies' red.
+    static constexpr Color kFallenColor{0.75f, 0.08f, 0.11f, 1};
 
     Ref<GameObject> runner;
     int32_t size = 10;

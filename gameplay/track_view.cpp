@@ -9,6 +9,8 @@
 #include "gameplay/hurdel.h"
 #include "gameplay/m_calculation.h"
 #include "gameplay/movement.h"
+#include "gameplay/ping_pong_move.h"
+#include "gameplay/rotate_self.h"
 #include "gameplay/player_increas_dec.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
@@ -37,6 +39,30 @@ GameObject* PairOf(GameObject& gate) {
     if (&gate == &third) return &fourth;
     if (&gate == &fourth) return &third;
     return nullptr;
+}
+
+// A moving obstacle covers everything it sweeps: a sliding wall its whole slide, a spinning
+// bar the square around its pivot.
+void Sweep(GameObject& obj, ObstacleInfo& info) {
+    if (PingPongMove* slide = obj.GetComponentInParent<PingPongMove>()) {
+        Vec3 a = slide->amplitude;
+        // Wherever it is now, the slide lies within twice the amplitude of it.
+        info.size.x += 4 * std::fabs(a.x);
+        info.size.z += 4 * std::fabs(a.z);
+    }
+    if (RotateSelf* spin = obj.GetComponentInParent<RotateSelf>()) {
+        Vec3 pivot = spin->transform().position();
+        Vec3 half = info.size * 0.5f;
+        float reach = 0;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                float dx = info.position.x + sx * half.x - pivot.x;
+                float dz = info.position.z + sz * half.z - pivot.z;
+                reach = std::max(reach, std::sqrt(dx * dx + dz * dz));
+            }
+        info.position = Vec3{pivot.x, info.position.y, pivot.z};
+        info.size = Vec3{2 * reach, info.size.y, 2 * reach};
+    }
 }
 
 }  // namespace
@@ -80,6 +106,7 @@ std::vector<ObstacleInfo> ListObstacles() {
         bool colliderOn = false;
         ShapeOf(h->gameObject(), info.position, info.size, colliderOn);
         info.active = colliderOn;
+        Sweep(h->gameObject(), info);
         out.push_back(info);
     }
     for (EnemyCrowd* e : Engine::Current().FindObjectsOfType<EnemyCrowd>(false)) {

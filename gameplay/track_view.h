@@ -28,6 +28,7 @@ struct GateInfo {
 
 struct ObstacleInfo {
     GameObject* obstacle = nullptr;
+    // What it may cover: a moving obstacle's box takes in all of its sweep.
     Vec3 position;
     Vec3 size;
     bool active = false;

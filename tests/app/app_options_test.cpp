@@ -19,6 +19,13 @@ TEST(AppOptions, ParsesTheDocumentedSwitches) {
     EXPECT_EQ(o.sdk, SdkMode::Simulated);
     EXPECT_TRUE(o.offline);
     EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_TRUE(o.botSteers);
+    EXPECT_FALSE(o.checkLevels);
+
+    ASSERT_TRUE(ParseAppOptions({"--check-levels", "--seeds", "4", "--no-steer"}, o, err)) << err;
+    EXPECT_TRUE(o.checkLevels);
+    EXPECT_EQ(o.seeds, 4);
+    EXPECT_FALSE(o.botSteers);
 }
 
 TEST(AppOptions, ScreenshotSwitchesAskForAWindow) {
@@ -56,7 +63,7 @@ TEST(AppOptions, RejectsBadInputWithOneMessage) {
         const char* fragment;
     };
     for (const Case& c : {Case{{"--levels"}, "needs a value"}, Case{{"--levels", "x"}, "whole number"},
-                          Case{{"--levels", "-2"}, "whole number"}, Case{{"--seed", "1e3"}, "whole number"},
+                          Case{{"--levels", "-2"}, "whole number"}, Case{{"--seeds", "many"}, "whole number"}, Case{{"--seed", "1e3"}, "whole number"},
                           Case{{"--sdk", "android"}, "default, simulated or jni"}, Case{{"--fly"}, "unknown option"},
                           Case{{"--size", "540"}, "WIDTHxHEIGHT"}, Case{{"--size", "10x10"}, "WIDTHxHEIGHT"},
                           Case{{"--headless", "--screenshot", "a.png"}, "needs a window"},

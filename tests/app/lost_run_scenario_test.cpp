@@ -17,7 +17,6 @@ class LostRunScenario : public GameScenario {};
 constexpr int kLevel = 2;
 constexpr float kSubtractX = 2.5f;
 constexpr float kAddX = 2.5f;  // the "+N" gate of the third pair, past the loss
-constexpr float kPastTheFinish = 185;
 
 TEST_F(LostRunScenario, AnEmptiedCrowdPassesAPlusGateAndTheFinishAndNothingIsPaid) {
     Launch();
@@ -49,7 +48,7 @@ TEST_F(LostRunScenario, AnEmptiedCrowdPassesAPlusGateAndTheFinishAndNothingIsPai
         if (g.op == GateInfo::kAdd && g.position.z > 140 && g.position.x > 0) add = &g;
     ASSERT_NE(add, nullptr) << "level 2 has a \"+N\" gate on the right of its third pair";
     Ref<GameObject> addGate(add->gate);
-    Walk(kAddX, kPastTheFinish - stoppedAt);
+    Walk(kAddX, *FinishLineZ() + 10 - stoppedAt);
     EXPECT_GT(crowd->transform().position().z, *FinishLineZ());
     EXPECT_EQ(crowd->crowdCount(), 0) << "the \"+N\" gate did not refill the crowd";
     EXPECT_TRUE(addGate && addGate->activeSelf()) << "the gate was not used up either";

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gameplay/track_view.h"
-#include "gameplay_fixture.h"
+#include "tests/gameplay/effects/effects_fixture.h"
 
 namespace crowdrun::gameplay_test {
 namespace {
@@ -54,9 +56,16 @@ class EnemyClashTest : public EnemyCrowdTest, public ::testing::WithParamInterfa
 
 TEST_P(EnemyClashTest, RunnersFallOneForOneOnBothSides) {
     const ClashCase c = GetParam();
+    RecordingFeedback feedback;
     EnemyCrowd* enemies = MakeEnemies(0, 30, c.enemies, 12);
     Run(c.runners);
     engine.Advance(3.0f);
+    // Both sides pop: the crowd's runners in their own colours, the enemies in red.
+    const int fallen = c.enemies - c.enemiesAfter;
+    ASSERT_EQ(feedback.tints.size(), static_cast<size_t>(fallen + c.runners - c.crowdAfter));
+    EXPECT_EQ(std::count(feedback.tints.begin(), feedback.tints.end(),
+                         std::optional<Color>(EnemyCrowd::kFallenColor)),
+              fallen);
     EXPECT_EQ(crowd.ctl->crowdCount(), c.crowdAfter);
     EXPECT_EQ(LiveRunners(*crowd.ctl), c.crowdAfter);
     EXPECT_EQ(enemies->remaining(), c.enemiesAfter);
