@@ -28,7 +28,6 @@ const char* AppUsage() {
            "  --no-steer         the autoplay bot runs straight, never steering\n"
            "  --check-levels     report every level of the build list, with the bot's win rate over\n"
            "                     --seeds seeds (default 5); exit code 1 if a level has a problem\n"
-
            "  --exit-when-interactive  in a window: quit after the first frame in which the main\n"
            "                     menu's start button takes a tap, printing the time since start\n";
 }

@@ -425,7 +425,7 @@ std::vector<LevelCheck> CheckLevels(Engine& engine, const LevelCheckOptions& opt
     Prefs::DeleteAll();
     std::vector<std::string> startErrors = LoadBuildScene(engine, 0);
     float lastLength = 0;
-    for (int index = 1; index < SceneManager::sceneCountInBuildSettings(); ++index) {
+    for (int index = 1; index < SceneManager::numberedSceneCount(); ++index) {
         LevelCheck c;
         c.buildIndex = index;
         c.name = SceneManager::BuildList()[static_cast<size_t>(index)].name;

@@ -30,7 +30,7 @@ LevelFallback::~LevelFallback() {
 }
 
 int LevelFallback::NextCandidate(int failed) const {
-    const int count = SceneManager::sceneCountInBuildSettings();
+    const int count = SceneManager::numberedSceneCount();  // never a demo scene
     if (count <= kMainMenuIndex) return -1;
     // After the last level, or from outside the list, the main menu comes next.
     int at = failed >= kMainMenuIndex && failed < count ? failed + 1 : kMainMenuIndex;

@@ -37,7 +37,7 @@ void loadingScrene_OnNext::NextSceneSingle() {
         ShowScreen();
         index = n + 2;
     } else {
-        index = Random::Range(2, SceneManager::sceneCountInBuildSettings());
+        index = Random::Range(2, SceneManager::numberedSceneCount());
         ShowScreen();
     }
     loadingOpration = SceneManager::LoadSceneAsync(index);

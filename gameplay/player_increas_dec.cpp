@@ -279,10 +279,14 @@ void Player_increas_dec::listcheck() {
 
 // [SECTION] Texts and skins
 
+void Player_increas_dec::UpdateCoinTxt() {
+    if (Text* coins = UiTextOf(Engine::Current().Find("CoinTxt")))
+        coins->SetText(std::to_string(StoredValues::ReadInt(KaleoTool::kGameCoin, 0)));
+}
+
 void Player_increas_dec::UpdateVevlTxt() {
     Engine& engine = Engine::Current();
-    if (Text* coins = UiTextOf(engine.Find("CoinTxt")))
-        coins->SetText(std::to_string(StoredValues::ReadInt(KaleoTool::kGameCoin, 0)));
+    UpdateCoinTxt();
     if (Text* level = UiTextOf(engine.Find("levlCount")))
         level->SetText("关卡 " +
                        std::to_string(int64_t{StoredValues::ReadInt(KaleoTool::kLvlCount, 0)} + 1));
@@ -348,6 +352,8 @@ void Player_increas_dec::openWinPanel() {
     // The win is saved at once: a game killed on the win panel must not lose it.
     Prefs::Save();
     KaleoTool::WinCoin = reward;
+    // The balance on screen follows the payment (the level number waits for the next level).
+    UpdateCoinTxt();
     Log::Info("胜利获取的金币：" + std::to_string(reward));
 }
 
@@ -356,13 +362,15 @@ void Player_increas_dec::rewardDouble() {
     Prefs::SetInt(KaleoTool::kGameCoin,
                   SaturatedSum(StoredValues::ReadInt(KaleoTool::kGameCoin, 0), crowdCount()));
     Prefs::Save();
+    UpdateCoinTxt();
     loadRandScene();
 }
 
 void Player_increas_dec::loadRandScene() {
     int32_t n = StoredValues::ReadInt(KaleoTool::kLvlCount, 0);
     if (n >= kOrderedLevels) {
-        SceneManager::LoadScene(Random::Range(1, SceneManager::sceneCountInBuildSettings()));
+        // Levels only: the demo scenes at the end of the build list are not drawn.
+        SceneManager::LoadScene(Random::Range(1, SceneManager::numberedSceneCount()));
     } else {
         SceneManager::LoadScene(n + 1);
     }

@@ -77,6 +77,7 @@ private:
     void ApplySkin(int index);
     void RemoveLast();
     void SetWinPanelCoins(int64_t amount);
+    void UpdateCoinTxt();
     void EndLostRun();
 
     Vec3 offset{};

@@ -7,6 +7,7 @@
 
 #include "core/add_vibrations.h"
 #include "core/stored_values.h"
+#include "meta/coin_fly.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -92,20 +93,7 @@ void CoinManager::coinIncrementEffect() {
     }
     int x = Random::Range(-3, 3);
     int y = Random::Range(-2, 3);
-    GameObject* coin = Instantiate(*original, Vec3{float(x), float(y), -3.0f}, Quat());
-    if (!coinsound.empty()) {
-        auto* source = coin->AddComponent<AudioSource>();
-        source->SetClip(
-            coinsound[static_cast<size_t>(Random::Range(0, static_cast<int>(coinsound.size())))]);
-        source->Play();
-    }
-    if (GameObject* end = endPosCoin.Get()) {
-        DOMove(coin->transform(), end->transform().position(), 0.5f);
-    } else {
-        Log::Warning(
-            "CoinManager: no target (endPosCoin) for the coin effect; the coin stays where it is");
-    }
-    Destroy(coin, 0.5f);
+    FlyCoin(*original, Vec3{float(x), float(y), -3.0f}, endPosCoin.Get(), coinsound);
 }
 
 }  // namespace crowdrun

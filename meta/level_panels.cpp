@@ -51,6 +51,7 @@ void WinPanel::OnEnable() {
     meta::SetShown(ObjNextBtn, false);
     Ref<GameObject> next = ObjNextBtn;
     CoroutineHelper::DelayInvoke([next] { meta::SetShown(next, true); }, kNextButtonDelay, true);
+    if (CoinBurst* burst = coinBurst.Get()) burst->coinIncrementEffect();
 }
 
 int32_t WinPanel::MultiplierForAngle(float z) {
@@ -78,6 +79,7 @@ void WinPanel::OnRewardVideo(const std::string& code) {
     Log::Info("获取金币：" + std::to_string(KaleoTool::WinCoin) + "    倍数：" + std::to_string(m));
     KaleoTool::AddCoin(KaleoTool::WinCoin);
     meta::SetShown(BtnMulityReward, false);
+    if (CoinBurst* burst = coinBurst.Get()) burst->coinIncrementEffect();
     EventManager::Instance().DispatchClientEvent(ClientEventType::UpdateCoin,
                                                  {SaturatedProduct(w, m)});
 }

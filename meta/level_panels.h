@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "meta/coin_fly.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/tween/tween.h"
@@ -29,12 +30,16 @@ public:
     int32_t bonusMultiplier = 0;
     Ref<GameObject> ObjNextBtn;
     Ref<Button> BtnMulityReward;
+    // Coins fly from the panel to the level's coin counter whenever the panel pays: the level's
+    // reward as the panel opens, the extra of a multiplied reward after the video.
+    Ref<CoinBurst> coinBurst;
 
     void Fields(FieldVisitor& v) override {
         v("pointer", pointer);
         v("bonusMultiplier", bonusMultiplier);
         v("ObjNextBtn", ObjNextBtn);
         v("BtnMulityReward", BtnMulityReward);
+        v("coinBurst", coinBurst);
     }
     void DeclareMethods(MethodTable& t) override;
 

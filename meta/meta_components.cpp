@@ -1,5 +1,6 @@
 #include "meta/meta_components.h"
 
+#include "meta/coin_fly.h"
 #include "meta/coin_manager.h"
 #include "meta/level_panels.h"
 #include "meta/reward_chest.h"
@@ -15,6 +16,7 @@ namespace crowdrun {
 void RegisterMetaComponents() {
     ComponentRegistry::Register<UiCanvas_GameUI>();
     ComponentRegistry::Register<CoinManager>();
+    ComponentRegistry::Register<CoinBurst>();
     ComponentRegistry::Register<WinPanel>();
     ComponentRegistry::Register<LossPanel>();
     ComponentRegistry::Register<GamePanel>();

@@ -163,7 +163,10 @@ void SDKManager::OnClientEventHandler(ClientEventType type, const ParamArray&) {
 }
 
 void SDKManager::ShowReward() {
-    if (Network::Reachability() == NetworkReachability::NotReachable) return;
+    if (Network::Reachability() == NetworkReachability::NotReachable) {
+        ToastMgr::Instance()->Show(kNoNetworkToast);
+        return;
+    }
     if (!IsVideoFlag()) {
         ToastMgr::Instance()->Show(kNoVideoToast);
         return;

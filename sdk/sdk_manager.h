@@ -10,7 +10,8 @@
 //     };
 //     SDKManager::Instance().ShowReward();
 //
-// Without network or without an available video the callable is never called.
+// Without network or without an available video the callable is never called; a toast
+// tells the player which of the two it was.
 //
 // Level scenes ask for their first ads before their first frame (OnStart):
 //     SDKManager::Instance().ShowBanner("0"); SDKManager::Instance().ShowInters();
@@ -35,6 +36,8 @@ public:
     // A splash younger than this many whole seconds gives way to an interstitial.
     static constexpr int kSplashSpacing = 10;
     static constexpr const char* kNoVideoToast = "暂时没有广告!";
+    // Without a network a video button can do nothing; the player is told why.
+    static constexpr const char* kNoNetworkToast = "网络未连接，无法观看视频";
 
     float timer = 0;
     bool IsShow = false;

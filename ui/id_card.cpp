@@ -30,8 +30,10 @@ char IdCard::CheckCharacter(int weightedSum) {
     return kCheckCharacters[r];
 }
 
-void IdCard::Show(const char* message) {
-    if (Output) Output->SetText(message);
+void IdCard::Show(const char* message, bool passed) {
+    if (!Output) return;
+    Output->SetText(message);
+    Output->SetColor(passed ? passColor : failColor);
 }
 
 void IdCard::Verification() {
@@ -39,7 +41,7 @@ void IdCard::Verification() {
     if (CountCodePoints(ID) == kLength) {
         Resolution();
     } else {
-        Show(kWrongLength);
+        Show(kWrongLength, false);
     }
     ID.clear();
 }
@@ -57,7 +59,7 @@ void IdCard::Resolution() {
     }
     if (!digits) {
         Log::Info("身份证填写错误");
-        Show(kInvalid);
+        Show(kInvalid, false);
         return;
     }
     Judge(sum, ID.substr(kLength - 1));
@@ -67,12 +69,15 @@ void IdCard::Judge(int allNum, std::string LastNum) {
     const char expected = CheckCharacter(allNum);
     bool valid = false;
     if (expected == 'X') {
+        Log::Info("最后一位数是X");
         valid = LastNum == "X" || LastNum == "x";
+        // One check character is not the number: it may go to the log.
+        if (!valid) Log::Info(LastNum);
     } else {
         valid = LastNum.size() == 1 && IsDigit(LastNum[0]) && LastNum[0] == expected;
     }
     Log::Info(valid ? "身份证合法，已经通过验证" : "身份证填写错误");
-    Show(valid ? kPassed : kInvalid);
+    Show(valid ? kPassed : kInvalid, valid);
 }
 
 }  // namespace crowdrun

@@ -3,8 +3,10 @@
 // and the MOD 11-2 check character are tested, not the region or the birth date. Verification()
 // is bound to the check button of the real-name screen.
 //
-// The number is personal data: it is never written to the log or stored. Only the verdict is
-// logged, and the number is dropped from memory once judged.
+// The number is personal data: it is never written to the log or stored. The log gets the
+// verdict and, where the check character is X, "最后一位数是X" and, on a mismatch, the one
+// character typed in its place; the number is dropped from memory once judged. The verdict
+// shows in passColor when the check passes and in failColor otherwise.
 #include <string>
 
 #include "platform/scene/component.h"
@@ -22,12 +24,17 @@ class IdCard : public Behaviour {
     void Fields(FieldVisitor& v) override {
         v("Output", Output);
         v("Input", Input);
+        v("passColor", passColor);
+        v("failColor", failColor);
     }
 
     // Where the verdict is shown.
     Ref<Text> Output;
     // The text holding the typed number (an input field's text component).
     Ref<Text> Input;
+    // Both readable on a white window (contrast above 4.5:1).
+    Color passColor{30 / 255.0f, 126 / 255.0f, 52 / 255.0f};  // #1e7e34
+    Color failColor{198 / 255.0f, 40 / 255.0f, 40 / 255.0f};  // #c62828
 
     void DeclareMethods(MethodTable& t) override;
 
@@ -43,7 +50,7 @@ class IdCard : public Behaviour {
     static char CheckCharacter(int weightedSum);
 
 private:
-    void Show(const char* message);
+    void Show(const char* message, bool passed);
     std::string ID;
 };
 

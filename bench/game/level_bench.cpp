@@ -14,7 +14,8 @@
 //              panel, and leaving the level afterwards
 //   heap       heap bytes per runner: a level standing with N runners against the same level
 //              with one runner, after the same number of frames
-// Between the timed frames the benchmark steers with AutoplayBot::Steer, as the bot does.
+// Between the timed frames the benchmark steers with AutoplayBot::Steer and closes full-screen
+// ad placeholders, as the bot does.
 //
 // Usage: level_bench [N ...] (default 1000 5000 10000 20000). Run it pinned to one core
 // (taskset -c 3 build-rel/bench/level_bench) on a Release build.
@@ -47,6 +48,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui_system.h"
+#include "sdk/full_screen_ad.h"
 
 namespace crowdrun {
 namespace {
@@ -82,7 +84,7 @@ struct Figures {
     double x2 = 0;
     int hits = 0, hitFrames = 0;
     double hitWorst = 0;
-    int finished = 0, finishFrames = 0;
+    int finished = 0, finishFrames = 0, adFrames = 0;
     double finishWorst = 0, winPanel = 0, leaveFinished = 0;
     std::vector<double> steady;  // frames at N between the x2 gate and the finish, no event
     std::vector<double> all;     // every frame of the run
@@ -193,9 +195,9 @@ private:
     }
 
     void Play(Figures& f) {
-        // Level 2 with 3/5 N runners (the obstacle takes a fifth or so): its x2 gate
+        // Level 2 with N/2 runners (the obstacle takes a few): its x2 gate
         // doubles them to about N.
-        const int start = std::max(2, f.n * 3 / 5);
+        const int start = std::max(2, f.n / 2);
         Load(2, start);
         GrowTo(start);
         Time();
@@ -207,6 +209,16 @@ private:
             Player_increas_dec* crowd = FindCrowd();
             if (!crowd) break;
             if (crowd->winPaid()) break;
+            if (FullScreenAd::Covered()) {
+                // As the bot does: the finger off the track, a placeholder closed as a player
+                // would close it. The ad's frames are timed but belong to no event.
+                bot_->ReleasePointer();
+                if (Engine::Current().Find("Panel/AD/Close"))
+                    UiSystem::ClickByPath("Panel/AD/Close");
+                f.all.push_back(Time());
+                ++f.adFrames;
+                continue;
+            }
             const bool paidBefore = crowd->winPaid();
             const int before = crowd->crowdCount();
             const int coinsBefore = finish ? finish->coinCount() : 0;
@@ -271,10 +283,10 @@ private:
                 for (const GateInfo& g : ListGates())
                     if (g.active && g.position.z > pos->z && g.position.z < o.position.z)
                         gateFirst = true;
-                // The crowd spreads 3 units either side of its root: graze the obstacle with
+                // The crowd packs about a unit either side of its root: graze the obstacle with
                 // its edge, so that a tenth or so of the runners is knocked out.
                 const float graze =
-                    o.position.x + (o.position.x < 0 ? 1.0f : -1.0f) * (o.size.x * 0.5f + 2.5f);
+                    o.position.x + (o.position.x < 0 ? 1.0f : -1.0f) * (o.size.x * 0.5f + 1.0f);
                 if (!gateFirst) target = std::clamp(graze, limits->minX, limits->maxX);
                 break;
             }

@@ -242,6 +242,14 @@ void DesktopSession::DrawUi(float dt) {
     io.DisplaySize = ImVec2(float(pixelW_), float(pixelH_));
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = std::max(dt, 1e-4f);
+    // Characters the atlas lacks (typed by the player) get glyphs before the frame is drawn.
+    UiSystem::CollectDrawList(elements_);
+    for (const UiElementView& e : elements_)
+        if (!e.text.empty()) fonts_.Want(e.text);
+    if (fonts_.wanting() && fonts_.RebuildIfWanted(*io.Fonts)) {
+        imguiGl_.UploadFontAtlas(*io.Fonts);
+        io.Fonts->ClearTexData();
+    }
     ImGui::NewFrame();
     const float h = float(pixelH_);
     renderer_->BindTarget();
@@ -261,7 +269,6 @@ void DesktopSession::DrawUi(float dt) {
         stats_.textMeshes = drawer_->textMeshesDrawn();
         stats_.uiDrawCalls += imguiGl_.RenderWithDepth(list, worldDepth_, pixelW_, pixelH_);
     }
-    UiSystem::CollectDrawList(elements_);
     drawer_->DrawElements(*ImGui::GetForegroundDrawList(), elements_, h,
                           double(SDL_GetTicks()) / 1000.0);
     ImGui::Render();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/log/log.h"
+#include "platform/ui/utf8.h"
 
 namespace crowdrun {
 namespace {
@@ -50,7 +51,32 @@ ImFont* GameFonts::ForSize(float pixelSize) const {
     return large_ ? large_ : small_;
 }
 
+void GameFonts::Want(std::string_view utf8) {
+    if (!cjk_ || !large_) return;
+    for (size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {  // ASCII is always there
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        if (!DecodeUtf8(utf8, i, c)) continue;
+        if (c <= 0xFFFF && !large_->FindGlyphNoFallback(ImWchar(c)) && !missing_.count(c))
+            wanted_.insert(c);
+    }
+}
+
+bool GameFonts::RebuildIfWanted(ImFontAtlas& atlas) {
+    if (wanted_.empty()) return false;
+    CodepointSet all = codepoints_;
+    all.insert(wanted_.begin(), wanted_.end());
+    wanted_.clear();
+    if (Build(atlas, all, scale_)) return true;
+    Build(atlas, codepoints_, scale_);
+    return false;
+}
+
 bool GameFonts::Build(ImFontAtlas& atlas, const CodepointSet& codepoints, float scale) {
+    codepoints_ = codepoints;
     atlas.Clear();
     small_ = large_ = nullptr;
     missing_.clear();

@@ -3,11 +3,17 @@
 // glyphs the game's texts use (glyph_text.h), plus ASCII, Latin-1 and common CJK
 // punctuation for texts the game builds at run time. Works without a window or a GL
 // context: building only rasterises into the atlas's memory.
+//
+// Texts the player types (a name, a feedback, an identity number) may hold any character:
+// Want() notes the characters of a text that the atlas lacks and the face has, and
+// RebuildIfWanted() builds the atlas again with them, between frames, so the next frame
+// shows them as typed.
 #include <imgui.h>
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/glyph_text.h"
 
@@ -41,6 +47,14 @@ public:
     // Characters asked for that the face has no glyph for.
     const CodepointSet& missing() const { return missing_; }
 
+    // Notes the characters of `utf8` that have no glyph yet (those the face lacks are left
+    // out: they would never come). Cheap enough to call for every text of every frame.
+    void Want(std::string_view utf8);
+    bool wanting() const { return !wanted_.empty(); }
+    // With characters wanted: the atlas again with them added; the caller uploads it. False
+    // when nothing was wanted or the build failed (the old glyphs are built again then).
+    bool RebuildIfWanted(ImFontAtlas& atlas);
+
 private:
     ImVector<ImWchar> ranges_;  // read by the atlas while it builds; kept with it
     ImFont* small_ = nullptr;
@@ -49,6 +63,8 @@ private:
     bool cjk_ = false;
     std::string file_;
     CodepointSet missing_;
+    CodepointSet codepoints_;  // what the atlas was built for
+    CodepointSet wanted_;
 };
 
 }  // namespace crowdrun

@@ -267,85 +267,139 @@ void UiDrawer::DrawText(ImDrawList& list, const UiElementView& e, ImVec2 p, ImVe
 void UiDrawer::DrawTextMeshes(ImDrawList& list, const std::vector<TextMeshView>& texts,
                               const Camera& camera, float screenHeight, std::vector<float>* depth) {
     textMeshes_ = 0;
+    boxes_.clear();
+    // Overlays last: they go over everything and keep clear of the labels drawn before them.
+    for (bool overlays : {false, true})
+        for (const TextMeshView& t : texts)
+            if (t.overlay == overlays && DrawTextMesh(list, t, camera, screenHeight, depth))
+                ++textMeshes_;
+}
+
+bool UiDrawer::DrawTextMesh(ImDrawList& list, const TextMeshView& t, const Camera& camera,
+                            float screenHeight, std::vector<float>* depth) {
+    if (t.text.empty() || t.color.a <= 0) return false;
     const float nearZ = camera.nearClipPlane;
+    const Vec3 origin = camera.WorldToScreenPoint(t.position);
+    if (origin.z <= nearZ) return false;
+    const Vec3 right = t.rotation * Vec3{1, 0, 0};
+    const Vec3 up = t.rotation * Vec3{0, 1, 0};
+    const float worldLine = t.lineHeight * std::abs(t.scale.y);
+    const Vec3 top = camera.WorldToScreenPoint(t.position + up * worldLine);
+    const float linePx = std::hypot(top.x - origin.x, top.y - origin.y);
+    if (linePx < 2) return false;  // too far away to read
+    // Laid out in pixels of about the size it shows at, then carried onto its plane.
+    const float px = std::min(linePx, GameFonts::kLargeSize * 2);
+    ImFont* font = fonts_.ForSize(px);
+    if (!font) return false;
+    std::vector<TextLine> lines = Layout(t.text, px, 1e9f, false);
+    if (lines.empty()) return false;
+    float blockW = 0;
+    for (const TextLine& l : lines) blockW = std::max(blockW, l.width);
+    const float step = px * (t.lineSpacing > 0 ? t.lineSpacing : 1);
+    const float blockH = step * float(lines.size() - 1) + px;
+    const int hp = HorizontalPart(t.anchor), vp = VerticalPart(t.anchor);
+    const float left = hp == 0 ? 0 : hp == 1 ? -blockW / 2 : -blockW;
+    const float topY = vp == 0 ? 0 : vp == 1 ? -blockH / 2 : -blockH;
+
+    // Seen from behind, the text is turned to read the right way round.
+    const Vec3 rx = camera.WorldToScreenPoint(t.position + right * worldLine);
+    const float facing =
+        (rx.x - origin.x) * (top.y - origin.y) - (rx.y - origin.y) * (top.x - origin.x);
+    const float mirror = facing < 0 ? -1.0f : 1.0f;
+    const float unit = worldLine / px;  // world units per layout pixel
+    const float sx = std::abs(t.scale.x) / std::max(1e-6f, std::abs(t.scale.y));
+
+    auto toWorld = [&](float x, float y) {
+        return t.position + right * (x * unit * sx * mirror) - up * (y * unit);
+    };
+    bool visible = true;
+    for (float cx : {left, left + blockW})
+        for (float cy : {topY, topY + blockH})
+            visible = visible && camera.WorldToScreenPoint(toWorld(cx, cy)).z > nearZ;
+    if (!visible) return false;  // partly behind the camera: it would fold over
+
+    list.PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f), false);
+    const int from = list.VtxBuffer.Size;
+    // A dark rim keeps labels readable over a white track and a bright sky alike; an overlay
+    // gets a full outline, so it reads over a crowd of any colour.
+    const ImU32 rim = ToU32({0.06f, 0.06f, 0.16f, 1}, t.color.a * (t.overlay ? 1.0f : 0.45f));
+    const ImU32 col = ToU32(t.color, t.color.a);
+    const float o = std::max(1.0f, px * (t.overlay ? 0.06f : 0.04f));
+    static const ImVec2 kRim[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0.5f, 1.8f}, {0, 0}};
+    static const ImVec2 kOutline[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0},
+                                      {-1, 1},  {0, 1},  {1, 1},  {0, 0}};
+    const ImVec2* offsets = t.overlay ? kOutline : kRim;
+    const size_t count = t.overlay ? std::size(kOutline) : std::size(kRim);
+    for (size_t k = 0; k < count; ++k) {
+        const ImVec2 off(offsets[k].x * o, offsets[k].y * o);
+        const bool main = k + 1 == count;
+        float y = topY;
+        for (const TextLine& l : lines) {
+            const float x = t.alignment == TextMeshAlignment::Left ? left
+                            : t.alignment == TextMeshAlignment::Center
+                                ? left + (blockW - l.width) / 2
+                                : left + blockW - l.width;
+            list.AddText(font, px, ImVec2(x + off.x, y + off.y), main ? col : rim,
+                         t.text.data() + l.begin, t.text.data() + l.end);
+            y += step;
+        }
+    }
     const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
     const Vec3 eye = camera.transform().position();
-    for (const TextMeshView& t : texts) {
-        if (t.text.empty() || t.color.a <= 0) continue;
-        const Vec3 origin = camera.WorldToScreenPoint(t.position);
-        if (origin.z <= nearZ) continue;
-        const Vec3 right = t.rotation * Vec3{1, 0, 0};
-        const Vec3 up = t.rotation * Vec3{0, 1, 0};
-        const float worldLine = t.lineHeight * std::abs(t.scale.y);
-        const Vec3 top = camera.WorldToScreenPoint(t.position + up * worldLine);
-        const float linePx = std::hypot(top.x - origin.x, top.y - origin.y);
-        if (linePx < 2) continue;  // too far away to read
-        // Laid out in pixels of about the size it shows at, then carried onto its plane.
-        const float px = std::min(linePx, GameFonts::kLargeSize * 2);
-        ImFont* font = fonts_.ForSize(px);
-        if (!font) continue;
-        std::vector<TextLine> lines = Layout(t.text, px, 1e9f, false);
-        if (lines.empty()) continue;
-        float blockW = 0;
-        for (const TextLine& l : lines) blockW = std::max(blockW, l.width);
-        const float step = px * (t.lineSpacing > 0 ? t.lineSpacing : 1);
-        const float blockH = step * float(lines.size() - 1) + px;
-        const int hp = HorizontalPart(t.anchor), vp = VerticalPart(t.anchor);
-        const float left = hp == 0 ? 0 : hp == 1 ? -blockW / 2 : -blockW;
-        const float topY = vp == 0 ? 0 : vp == 1 ? -blockH / 2 : -blockH;
-
-        // Seen from behind, the text is turned to read the right way round.
-        const Vec3 rx = camera.WorldToScreenPoint(t.position + right * worldLine);
-        const float facing =
-            (rx.x - origin.x) * (top.y - origin.y) - (rx.y - origin.y) * (top.x - origin.x);
-        const float mirror = facing < 0 ? -1.0f : 1.0f;
-        const float unit = worldLine / px;  // world units per layout pixel
-        const float sx = std::abs(t.scale.x) / std::max(1e-6f, std::abs(t.scale.y));
-
-        auto toWorld = [&](float x, float y) {
-            return t.position + right * (x * unit * sx * mirror) - up * (y * unit);
-        };
-        bool visible = true;
-        for (float cx : {left, left + blockW})
-            for (float cy : {topY, topY + blockH})
-                visible = visible && camera.WorldToScreenPoint(toWorld(cx, cy)).z > nearZ;
-        if (!visible) continue;  // partly behind the camera: it would fold over
-
-        list.PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f), false);
-        const int from = list.VtxBuffer.Size;
-        // A dark rim keeps labels readable over a white track and a bright sky alike.
-        const ImU32 rim = ToU32({0.06f, 0.06f, 0.16f, 1}, t.color.a * 0.45f);
-        const ImU32 col = ToU32(t.color, t.color.a);
-        const float o = std::max(1.0f, px * 0.04f);
-        const ImVec2 offsets[] = {{-o, -o}, {o, -o}, {-o, o}, {o, o}, {o * 0.5f, o * 1.8f}, {0, 0}};
-        for (const ImVec2 off : offsets) {
-            const bool main = off.x == 0 && off.y == 0;
-            float y = topY;
-            for (const TextLine& l : lines) {
-                const float x = t.alignment == TextMeshAlignment::Left ? left
-                                : t.alignment == TextMeshAlignment::Center
-                                    ? left + (blockW - l.width) / 2
-                                    : left + blockW - l.width;
-                list.AddText(font, px, ImVec2(x + off.x, y + off.y), main ? col : rim,
-                             t.text.data() + l.begin, t.text.data() + l.end);
-                y += step;
-            }
+    if (depth) depth->resize(size_t(list.VtxBuffer.Size));
+    ScreenBox box;
+    for (int i = from; i < list.VtxBuffer.Size; ++i) {
+        ImVec2& v = list.VtxBuffer[i].pos;
+        const Vec3 w = toWorld(v.x, v.y);
+        const Vec3 sp = camera.WorldToScreenPoint(w);
+        v = ImVec2(sp.x, screenHeight - sp.y);
+        box.Add(v);
+        if (depth) {
+            // A hair towards the camera, so a label lying on its panel wins the depth test;
+            // an overlay sits on the near plane, in front of everything.
+            const Vec3 nearer = w + (eye - w).Normalized() * 0.05f;
+            (*depth)[size_t(i)] = t.overlay ? -1.0f : viewProjection.MultiplyPoint(nearer).z;
         }
-        if (depth) depth->resize(size_t(list.VtxBuffer.Size));
-        for (int i = from; i < list.VtxBuffer.Size; ++i) {
-            ImVec2& v = list.VtxBuffer[i].pos;
-            const Vec3 w = toWorld(v.x, v.y);
-            const Vec3 sp = camera.WorldToScreenPoint(w);
-            v = ImVec2(sp.x, screenHeight - sp.y);
-            if (depth) {
-                // A hair towards the camera, so a label lying on its panel wins the depth test.
-                const Vec3 nearer = w + (eye - w).Normalized() * 0.05f;
-                (*depth)[size_t(i)] = viewProjection.MultiplyPoint(nearer).z;
-            }
-        }
-        list.PopClipRect();
-        ++textMeshes_;
     }
+    if (t.overlay) {
+        const ImVec2 shift =
+            PlaceOverlay(box, float(camera.pixelWidth()), screenHeight, px * 0.15f);
+        for (int i = from; i < list.VtxBuffer.Size; ++i) {
+            list.VtxBuffer[i].pos.x += shift.x;
+            list.VtxBuffer[i].pos.y += shift.y;
+        }
+    } else {
+        boxes_.push_back(box);
+    }
+    list.PopClipRect();
+    return true;
+}
+
+ImVec2 UiDrawer::PlaceOverlay(ScreenBox box, float width, float height, float margin) const {
+    ImVec2 shift(0, 0);
+    auto move = [&](float dx, float dy) {
+        box.x0 += dx, box.x1 += dx, box.y0 += dy, box.y1 += dy;
+        shift.x += dx, shift.y += dy;
+    };
+    // Down the screen (towards the crowd below it) past every label it would touch; a label
+    // it now reaches in turn is looked at again, as often as there are labels.
+    for (size_t round = 0; round <= boxes_.size(); ++round) {
+        bool moved = false;
+        for (const ScreenBox& other : boxes_) {
+            if (box.x1 + margin <= other.x0 || box.x0 - margin >= other.x1 ||
+                box.y1 + margin <= other.y0 || box.y0 - margin >= other.y1)
+                continue;
+            move(0, other.y1 + margin - box.y0);
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    // Inside the screen, whatever it had to avoid.
+    if (box.x1 > width - margin) move(width - margin - box.x1, 0);
+    if (box.x0 < margin) move(margin - box.x0, 0);
+    if (box.y1 > height - margin) move(0, height - margin - box.y1);
+    if (box.y0 < margin) move(0, margin - box.y0);
+    return shift;
 }
 
 }  // namespace crowdrun

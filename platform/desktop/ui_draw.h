@@ -5,6 +5,7 @@
 // bottom-left, so every rectangle is flipped on the way.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
                       float screenHeight, double time);
     // With `depth`, also the NDC depth of every vertex added (indexed as list.VtxBuffer), so
     // the texts can be drawn against the scene's depth buffer and hide behind nearer things.
+    // Overlay texts (TextMesh::overlay) come last, in front of everything, outlined, moved
+    // down the screen clear of the other texts' boxes and kept inside the camera's screen.
     void DrawTextMeshes(ImDrawList& list, const std::vector<TextMeshView>& texts,
                         const Camera& camera, float screenHeight,
                         std::vector<float>* depth = nullptr);
@@ -62,6 +65,19 @@ public:
                                  bool wrap) const;
 
 private:
+    // A drawn text's extent, in top-left screen pixels.
+    struct ScreenBox {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        void Add(ImVec2 p) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    };
+
+    bool DrawTextMesh(ImDrawList& list, const TextMeshView& t, const Camera& camera,
+                      float screenHeight, std::vector<float>* depth);
+    // The move that takes an overlay's box clear of boxes_ and inside width x height.
+    ImVec2 PlaceOverlay(ScreenBox box, float width, float height, float margin) const;
     void DrawImage(ImDrawList& list, const UiElementView& e, ImVec2 topLeft, ImVec2 size);
     void DrawText(ImDrawList& list, const UiElementView& e, ImVec2 topLeft, ImVec2 size,
                   double time);
@@ -70,6 +86,7 @@ private:
     SpriteSource* sprites_ = nullptr;
     int elements_ = 0;
     int textMeshes_ = 0;
+    std::vector<ScreenBox> boxes_;  // this frame's world texts, for the overlays to avoid
 };
 
 }  // namespace crowdrun

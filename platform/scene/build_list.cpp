@@ -36,9 +36,18 @@ bool ReadBuildList(const std::string& buildListPath, std::vector<SceneEntry>& ou
         std::string where = buildListPath + ": scenes[" + std::to_string(i) + "]";
         const json* name = s.is_object() ? Member(s, "name") : nullptr;
         const json* path = s.is_object() ? Member(s, "path") : nullptr;
-        if (!name || !path || !name->is_string() || !path->is_string() || s.size() != 2 ||
+        const json* byName = s.is_object() ? Member(s, "byNameOnly") : nullptr;
+        if (!name || !path || !name->is_string() || !path->is_string() ||
+            (byName && !byName->is_boolean()) || s.size() != (byName ? 3u : 2u) ||
             name->get_ref<const std::string&>().empty()) {
-            error = where + ": expected {\"name\": \"...\", \"path\": \"...\"}";
+            error = where +
+                    ": expected {\"name\": \"...\", \"path\": \"...\"} and at most "
+                    "\"byNameOnly\": true or false";
+            return false;
+        }
+        const bool onlyByName = byName && byName->get<bool>();
+        if (!onlyByName && !entries.empty() && entries.back().byNameOnly) {
+            error = where + ": a numbered scene after one reached by name only";
             return false;
         }
         if (!IsSafeAssetPath(path->get_ref<const std::string&>())) {
@@ -52,7 +61,8 @@ bool ReadBuildList(const std::string& buildListPath, std::vector<SceneEntry>& ou
                 return false;
             }
         }
-        entries.push_back({name->get<std::string>(), path->get<std::string>(), nullptr});
+        entries.push_back(
+            {name->get<std::string>(), path->get<std::string>(), nullptr, onlyByName});
     }
     out = std::move(entries);
     return true;

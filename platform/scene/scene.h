@@ -23,6 +23,9 @@ struct SceneEntry {
     std::string path;  // scene file, read by the installed scene file reader
     // Optional code-built scene (tests, generated content); used instead of the file.
     std::function<bool(Scene& into, std::string& error)> build;
+    // Reached by its name only (a demo): outside the numbered scenes that are chosen by
+    // index. Such scenes come last in the list.
+    bool byNameOnly = false;
 };
 
 // Builds the objects of a scene file into `into`. Installed by the scene file loader.
@@ -78,6 +81,8 @@ public:
     static void SetBuildList(std::vector<SceneEntry> entries);
     static const std::vector<SceneEntry>& BuildList();
     static int sceneCountInBuildSettings();
+    // The scenes before the first one reached by name only: those a level flow numbers.
+    static int numberedSceneCount();
     static int BuildIndexOf(const std::string& name);  // -1 if absent
     static void SetFileReader(std::shared_ptr<SceneFileReader> reader);
 

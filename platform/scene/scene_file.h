@@ -59,6 +59,7 @@
 //
 // The build list, assets/scenes/build_list.json:
 //   { "scenes": [ { "name": "Start", "path": "scenes/start.json" }, ... ] }
+// An entry may add "byNameOnly": true (a demo scene, loaded by name); those come last.
 // Scene paths and prefab names are relative to the assets folder and may not leave it.
 #include <string>
 #include <string_view>

@@ -23,6 +23,13 @@ void SceneManager::SetBuildList(std::vector<SceneEntry> entries) { B().list = st
 const std::vector<SceneEntry>& SceneManager::BuildList() { return B().list; }
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(B().list.size()); }
 
+int SceneManager::numberedSceneCount() {
+    const auto& list = B().list;
+    size_t n = 0;
+    while (n < list.size() && !list[n].byNameOnly) ++n;
+    return static_cast<int>(n);
+}
+
 int SceneManager::BuildIndexOf(const std::string& name) {
     for (size_t i = 0; i < B().list.size(); ++i)
         if (B().list[i].name == name) return static_cast<int>(i);

@@ -8,6 +8,10 @@
 // fontSize of 0 means 16, so the defaults give 1.6 units), times the object's scale.
 // `anchor` is the point of the text block placed at the object's position; `alignment`
 // lines up the lines of a multi-line text with each other.
+//
+// `overlay` (a counter that must always read): drawn over the scene instead of against its
+// depth, with a full dark outline, kept inside the screen and moved clear of the other world
+// texts it would run into (a gate label ahead of the crowd).
 #include <string>
 
 #include "platform/scene/component.h"
@@ -25,6 +29,7 @@ class TextMesh : public Component {
         v("anchor", anchor_);
         v("alignment", alignment_);
         v("lineSpacing", lineSpacing_);
+        v("overlay", overlay_);
     }
 
     static constexpr float kDefaultFontSize = 16;
@@ -45,6 +50,8 @@ class TextMesh : public Component {
     void SetAlignment(TextMeshAlignment a) { alignment_ = EnumName(a); }
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float s) { lineSpacing_ = s; }
+    bool overlay() const { return overlay_; }
+    void SetOverlay(bool on) { overlay_ = on; }
 
     // Height of one line in world units before the object's scale.
     float lineHeight() const {
@@ -63,6 +70,7 @@ private:
     std::string anchor_ = "UpperLeft";
     std::string alignment_ = "Left";
     float lineSpacing_ = 1;
+    bool overlay_ = false;
 };
 
 }  // namespace crowdrun

@@ -327,6 +327,7 @@ std::vector<TextMeshView> UiSystem::CollectTextMeshes() {
         v.color = tm->color();
         v.anchor = tm->anchor();
         v.alignment = tm->alignment();
+        v.overlay = tm->overlay();
         out.push_back(v);
     }
     return out;

@@ -86,6 +86,7 @@ struct TextMeshView {
     Color color;
     TextAnchor anchor = TextAnchor::UpperLeft;
     TextMeshAlignment alignment = TextMeshAlignment::Left;
+    bool overlay = false;  // see TextMesh
 };
 
 // The engine-owned state behind UiSystem: registered canvases and texts, the pointer press,

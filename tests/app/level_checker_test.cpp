@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "app/game_registration.h"
+#include "core/kaleo_tool.h"
+#include "gameplay/player_increas_dec.h"
 #include "gameplay/skin_manager.h"
+#include "gameplay/track_view.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -24,6 +27,9 @@
 #include "platform/scene/asset.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_file.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/ui_system.h"
+#include "sdk/main_panel.h"
 #include "tests/support/temp_prefs.h"
 
 namespace crowdrun {
@@ -163,6 +169,8 @@ protected:
 
     std::vector<std::string> Load(int index) { return LoadBuildScene(*engine_, index); }
 
+    static constexpr float kFrame = 0.02f;
+
     TempPrefs prefs_;  // the crowd's stored levels start fresh
     std::optional<Engine> engine_;
 };
@@ -179,8 +187,46 @@ TEST_F(LevelCheckerTest, BuildListStartsWithTheStartSceneAndListsTheLevelsInOrde
     EXPECT_EQ(list[0].name, "Start");
     EXPECT_EQ(SceneManager::BuildIndexOf("1MainMenu"), 1);
     // Level k sits at index k, where the level flow loads it after k - 1 wins.
-    for (size_t k = 2; k < list.size(); ++k)
+    const size_t levels = static_cast<size_t>(SceneManager::numberedSceneCount());
+    ASSERT_GE(levels, 26u);
+    for (size_t k = 2; k < levels; ++k)
         EXPECT_EQ(list[k].name, std::to_string(k) + "Level") << "index " << k;
+}
+
+// The SDK demo scenes sit after the levels, reached by name only: the level flow never draws
+// them, and their buttons lead from one to the other.
+TEST_F(LevelCheckerTest, DemoScenesAreReachedByNameAndNeverAsALevel) {
+    const std::vector<SceneEntry>& list = SceneManager::BuildList();
+    const int levels = SceneManager::numberedSceneCount();
+    ASSERT_EQ(list.size(), static_cast<size_t>(levels) + 2);
+    for (const char* name : {"main", "ExampleAD"}) {
+        int index = SceneManager::BuildIndexOf(name);
+        EXPECT_GE(index, levels) << name;
+        EXPECT_TRUE(list[static_cast<size_t>(index)].byNameOnly) << name;
+    }
+    ASSERT_EQ(Joined(Load(0)), "");
+    ASSERT_EQ(Joined(Load(SceneManager::BuildIndexOf("main"))), "");
+    ASSERT_EQ(engine_->FindObjectsOfType<MainPanel>(true).size(), 1u);
+    CapturingLogSink log;
+    ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/GoToADPanel"));
+    for (int i = 0; i < 5; ++i) engine_->RunFrame(kFrame);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "ExampleAD");
+    ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/ShowInters"));
+    ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/BackMainPanel"));
+    engine_->RunFrame(kFrame);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "main");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+    // After twenty wins the next level is drawn at random, from the levels alone.
+    Prefs::SetInt(KaleoTool::kLvlCount, 25);
+    ASSERT_EQ(Joined(Load(1)), "");
+    for (int draw = 0; draw < 200; ++draw) {
+        FindCrowd()->loadRandScene();
+        engine_->RunFrame(kFrame);
+        const int at = SceneManager::GetActiveScene().buildIndex();
+        ASSERT_GE(at, 1);
+        ASSERT_LT(at, levels) << "draw " << draw;
+    }
 }
 
 TEST_F(LevelCheckerTest, StartSceneKeepsSevenDistinctSkinsForEveryLevel) {
@@ -204,7 +250,7 @@ TEST_F(LevelCheckerTest, EveryLevelPassesTheChecker) {
     LevelCheckOptions options;
     options.seeds = 3;
     std::vector<LevelCheck> checks = CheckLevels(*engine_, options);
-    ASSERT_EQ(checks.size(), SceneManager::BuildList().size() - 1);
+    ASSERT_EQ(checks.size(), static_cast<size_t>(SceneManager::numberedSceneCount()) - 1);
     float lastSeconds = 0;
     for (const LevelCheck& c : checks) {
         SCOPED_TRACE(c.name);

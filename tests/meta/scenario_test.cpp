@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,10 +16,15 @@
 #include "meta/meta_components.h"
 #include "meta/reward_chest.h"
 #include "meta/ui_canvas_game_ui.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/asset.h"
 #include "platform/scene/scene_file.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
+#include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_components.h"
 #include "tests/meta/meta_fixture.h"
 #include "ui/ui_shell_components.h"
@@ -31,6 +37,22 @@ namespace fs = std::filesystem;
 std::string AssetsDir() {
     if (const char* env = std::getenv("CROWDRUN_ASSETS"); env && *env) return env;
     return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets").string();
+}
+
+// WCAG relative luminance and contrast ratio.
+float Luminance(Color c) {
+    auto lin = [](float v) {
+        return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(Color a, Color b) {
+    float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+Color Over(Color top, Color below) {
+    return {top.r * top.a + below.r * (1 - top.a), top.g * top.a + below.g * (1 - top.a),
+            top.b * top.a + below.b * (1 - top.a), 1};
 }
 
 class GameScenarioTest : public MetaFixture {
@@ -296,6 +318,104 @@ TEST_F(GameScenarioTest, CrowdGathersIntoADenseBlobThatStaysOnTheTrack) {
         }
         Prefs::DeleteKey(KaleoTool::kCharacterLv);
     }
+}
+
+// The ground picker: each of its three buttons gives the land beside the track a colour of its
+// own, one that stays a colour under the sun (the lit top of the ground is about twice as
+// bright as its material, so a pale colour washes out to white).
+TEST_F(GameScenarioTest, GroundPickerVisiblyChangesTheGround) {
+    Launch();
+    GameObject* ground = engine.Find("/Extras/Scenery/Backdrop");
+    ASSERT_NE(ground, nullptr);
+    Renderer* r = ground->GetComponent<Renderer>();
+    ASSERT_NE(r, nullptr);
+    // The picked ground is the one on top beside the track, not one hidden under another.
+    GameObject* under = engine.Find("/Track/Body/Scenery");
+    ASSERT_NE(under, nullptr);
+    const Transform& g = ground->transform();
+    EXPECT_GT(g.position().y + g.lossyScale().y / 2, under->transform().position().y)
+        << "the track's scenery plane covers the picked ground";
+    // Tapped as a player taps, so nothing lying over the bar may take the taps.
+    ASSERT_TRUE(UiSystem::TapByPath("/Extras/ExtrasCanvas/BgTab"));
+    engine.Advance(0.6f, kFrame);
+    std::vector<Color> seen;
+    for (const char* button : {"Ground1", "Ground2", "Ground0"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(UiSystem::TapByPath(std::string("/Extras/ExtrasCanvas/BgBar/") + button));
+        engine.RunFrame(kFrame);
+        ASSERT_NE(r->sharedMaterial(), nullptr);
+        const Color c = r->sharedMaterial()->color();
+        auto lit = [](float v) { return std::min(1.0f, v * 2); };
+        for (const Color& before : seen) {
+            const float apart = std::abs(lit(c.r) - lit(before.r)) +
+                                std::abs(lit(c.g) - lit(before.g)) +
+                                std::abs(lit(c.b) - lit(before.b));
+            EXPECT_GT(apart, 0.4f) << "two grounds look alike once lit";
+        }
+        EXPECT_LT(std::min({c.r, c.g, c.b}), 0.4f) << "a pale ground shows white in the sun";
+        seen.push_back(c);
+    }
+}
+
+// The level number and the coin balance read at a glance against any sky: each text lies on
+// an image drawn before it whose colour, laid over the sky (or plain white, the worst case),
+// gives the text a contrast of at least 4.5:1.
+TEST_F(GameScenarioTest, LevelAndCoinTextsStandOnPlatesThatKeepThemReadable) {
+    Launch();
+    engine.RunFrame(kFrame);
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    for (const char* name : {"CoinTxt", "levlCount"}) {
+        SCOPED_TRACE(name);
+        GameObject* text = engine.Find(name);
+        ASSERT_NE(text, nullptr);
+        const UiRect r = text->GetComponent<RectTransform>()->screenRect().Normalized();
+        const Color ink = text->GetComponent<Text>()->color();
+        // The nearest earlier sibling image that covers the whole text is its plate.
+        Transform* canvas = text->transform().parent();
+        const Image* plate = nullptr;
+        for (int i = 0; i < canvas->childCount(); ++i) {
+            GameObject& o = canvas->GetChild(i)->gameObject();
+            if (&o == text) break;
+            const Image* img = o.GetComponent<Image>();
+            const RectTransform* rt = o.GetComponent<RectTransform>();
+            if (!img || !rt || !o.activeSelf()) continue;
+            const UiRect p = rt->screenRect().Normalized();
+            if (p.xMin() <= r.xMin() && p.yMin() <= r.yMin() && p.xMax() >= r.xMax() &&
+                p.yMax() >= r.yMax())
+                plate = img;
+        }
+        ASSERT_NE(plate, nullptr) << "nothing behind the text but the sky";
+        for (Color sky : {cam->backgroundColor, Color(1, 1, 1)})
+            EXPECT_GE(Contrast(ink, Over(plate->color(), sky)), 4.5f);
+    }
+}
+
+// A win pays at once on screen: the balance shows the new total as the win panel opens, coins
+// fly from the panel to the counter, and the multiplied reward moves the balance again.
+TEST_F(GameScenarioTest, WinPaymentsShowInTheCoinBalanceWithCoinsFlyingToIt) {
+    Launch();
+    ASSERT_TRUE(PlayLevel());
+    const std::string paid = std::to_string(KaleoTool::GetCoin());
+    EXPECT_EQ(engine.Find("CoinTxt")->GetComponent<Text>()->text(), paid);
+    auto flying = [&] {
+        int n = 0;
+        for (Image* i : engine.FindObjectsOfType<Image>(true))
+            if (i->gameObject().name().rfind("FlyingCoin", 0) == 0) ++n;
+        return n;
+    };
+    EXPECT_GE(flying(), 3) << "coins fly to the counter as the panel pays";
+    engine.Advance(1.2f, kFrame);
+    EXPECT_EQ(flying(), 0) << "a coin is gone once it lands";
+
+    NimboSDKInterface::Instance().OnRewardVideo = nullptr;
+    Click("/Canvas/WinPanel/MultiReward");
+    auto& stored = NimboSDKInterface::Instance().OnRewardVideo;
+    ASSERT_TRUE(stored) << "the multiplied reward asks for a video";
+    stored("1");
+    EXPECT_GT(KaleoTool::GetCoin(), std::stoi(paid));
+    EXPECT_EQ(engine.Find("CoinTxt")->GetComponent<Text>()->text(),
+              std::to_string(KaleoTool::GetCoin()));
 }
 
 }  // namespace

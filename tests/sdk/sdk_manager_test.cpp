@@ -179,7 +179,9 @@ struct ResumeCase {
     std::vector<std::vector<int32_t>> shown;
 };
 
-void PrintTo(const ResumeCase& c, std::ostream* os) { *os << "channel " << int(c.channel); }
+void PrintTo(const ResumeCase& c, std::ostream* os) {
+    *os << "channel " << int(c.channel);
+}
 
 class ResumeTest : public SdkFixture, public ::testing::WithParamInterface<ResumeCase> {
 protected:
@@ -259,10 +261,11 @@ TEST_F(SDKManagerTest, RewardedVideoFollowsTheContract) {
     EXPECT_EQ(codes, (std::vector<std::string>{"1", "0"}));
 }
 
-TEST_F(SDKManagerTest, RewardedVideoWithoutNetworkDoesNothing) {
+TEST_F(SDKManagerTest, RewardedVideoWithoutNetworkOnlyToldWhy) {
     EventRecorder events(AllClientEvents());
     auto* toast = GameObject::Create("Toast")->AddComponent<ToastMgr>();
     toast->panel = GameObject::Create("ToastPanel");
+    toast->toastText = toast->panel->AddComponent<Text>();
     toast->panel->SetActive(false);
     bool called = false;
     NimboSDKInterface::Instance().OnRewardVideo = [&](const std::string&) { called = true; };
@@ -273,7 +276,8 @@ TEST_F(SDKManagerTest, RewardedVideoWithoutNetworkDoesNothing) {
     EXPECT_TRUE(Requests().empty());
     EXPECT_TRUE(sim->FlagQueries().empty());
     EXPECT_FALSE(called);
-    EXPECT_FALSE(toast->panel->activeSelf());
+    EXPECT_TRUE(toast->panel->activeSelf()) << "a tap that does nothing says why";
+    EXPECT_EQ(toast->toastText->text(), SDKManager::kNoNetworkToast);
 }
 
 TEST_F(SDKManagerTest, NoVideoShowsTheToast) {

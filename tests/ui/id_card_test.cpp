@@ -76,19 +76,36 @@ TEST_F(IdCardTest, ChangingAnyOfTheFirstSeventeenDigitsOfAValidNumberFailsIt) {
     }
 }
 
-TEST_F(IdCardTest, TheNumberNeverReachesTheLogOnlyTheVerdict) {
+TEST_F(IdCardTest, TheLogGetsTheVerdictAndTheCheckCharacterButNeverTheNumber) {
     const std::string numbers[] = {std::string(kRemainder2) + "X", std::string(kRemainder2) + "5",
                                    std::string(kRemainder0) + "1", "5101041978060543A7"};
     for (const auto& n : numbers) Verdict(n);
-    auto lines = log.Lines();
-    ASSERT_EQ(lines.size(), 4u);
-    for (const auto& line : lines) {
-        EXPECT_TRUE(line.text == "身份证合法，已经通过验证" || line.text == "身份证填写错误")
-            << line.text;
+    std::vector<std::string> lines;
+    for (const auto& line : log.Lines()) lines.push_back(line.text);
+    const std::vector<std::string> expected = {
+        "最后一位数是X",
+        "身份证合法，已经通过验证",  // remainder 2, X typed
+        "最后一位数是X",
+        "5",
+        "身份证填写错误",            // remainder 2, 5 typed
+        "身份证合法，已经通过验证",  // remainder 0, 1 typed
+        "身份证填写错误",            // a letter among the digits
+    };
+    EXPECT_EQ(lines, expected);
+    for (const auto& line : lines)
         for (const auto& n : numbers)
             for (size_t i = 0; i + 4 <= n.size(); ++i)
-                EXPECT_EQ(line.text.find(n.substr(i, 4)), std::string::npos);
+                EXPECT_EQ(line.find(n.substr(i, 4)), std::string::npos) << line;
+}
+
+TEST_F(IdCardTest, APassShowsInTheSuccessColourAFailInTheErrorColour) {
+    ASSERT_EQ(Verdict(std::string(kRemainder5) + "7"), IdCard::kPassed);
+    EXPECT_EQ(check->Output->color(), check->passColor);
+    for (const std::string& typed : {std::string(kRemainder5) + "8", std::string("123")}) {
+        Verdict(typed);
+        EXPECT_EQ(check->Output->color(), check->failColor) << typed;
     }
+    EXPECT_NE(check->passColor, check->failColor);
 }
 
 TEST_F(IdCardTest, RealNameScreenOpensFromTheSettingsPanelChecksAndCloses) {

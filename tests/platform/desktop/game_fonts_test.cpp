@@ -165,5 +165,43 @@ TEST_F(FontAtlasTest, CharactersOutsideTheCommonSetComeFromTheAssetsInUse) {
     EXPECT_EQ(fonts.large()->FindGlyphNoFallback(ImWchar(U'龘')), nullptr);
 }
 
+// What the player types is shown as typed: characters no game text uses get their glyphs on
+// the next rebuild, which the session runs before drawing a frame that shows them.
+TEST_F(FontAtlasTest, TypedCharactersBeyondTheGameTextsGetGlyphsOnDemand) {
+    GameFonts fonts;
+    const std::vector<uint32_t> code = CodeCodepoints();
+    ASSERT_TRUE(fonts.Build(atlas(), GameTextCodepoints(AssetsRoot().string(), code)));
+    ASSERT_TRUE(fonts.cjk());
+    // A name and a feedback no game text holds.
+    const std::string typed = "龘龍 张伟：游戏很好玩，鑫淼焱垚";
+    CodepointSet asked;
+    AddUtf8Codepoints(typed, asked);
+    int absent = 0;
+    for (char32_t c : asked)
+        if (c > 0x7F && !fonts.large()->FindGlyphNoFallback(ImWchar(c))) ++absent;
+    ASSERT_GT(absent, 0) << "the case needs characters the atlas lacks";
+
+    fonts.Want(typed);
+    ASSERT_TRUE(fonts.wanting());
+    ASSERT_TRUE(fonts.RebuildIfWanted(atlas()));
+    for (char32_t c : asked)
+        for (ImFont* f : {fonts.small(), fonts.large()})
+            EXPECT_NE(f->FindGlyphNoFallback(ImWchar(c)), nullptr) << Hex(c);
+    // Once there, nothing more is wanted; the game's own texts are still all there.
+    fonts.Want(typed);
+    EXPECT_FALSE(fonts.wanting());
+    for (char32_t c : GameTexts())
+        if (c <= 0xFFFF) {
+            EXPECT_NE(fonts.large()->FindGlyphNoFallback(ImWchar(c)), nullptr) << Hex(c);
+        }
+    // A character the face has no glyph for is not asked for again and again.
+    fonts.Want("\xEE\x80\x80");  // U+E000, private use
+    if (fonts.wanting()) {
+        fonts.RebuildIfWanted(atlas());
+        fonts.Want("\xEE\x80\x80");
+        EXPECT_FALSE(fonts.wanting());
+    }
+}
+
 }  // namespace
 }  // namespace crowdrun
