@@ -52,7 +52,7 @@ PLANS = {
     17: "add|mul half@2.5 sub|mul enemy:22@0/12 div|sub block@0 add|rnd wall@-3.5/1.5 sub|sub enemy:28@0/12 rnd|mul block@-3.5,3.5 sub|div spin@-5 mul|sub enemy:30@0/12 div|sub block@0",
     18: "add|mul block@0 mul|sub enemy:20@0/12 sub|div half@-2.5 rnd|add block@-3.5,3.5 sub|sub enemy:24@0/12 mul|rnd wall@3.5/1.4 div|div spin@5 add|sub enemy:28@0/12 sub|div half@2.5",
     19: "add|mul block@0 sub|mul enemy:24@0/12 div|sub half@2.5 add|rnd block@-3.5,3.5 sub|sub enemy:26@0/12 rnd|mul wall@-3.5/1.4 sub|div spin@-5 mul|sub enemy:28@0/12 div|div block@0 rnd|add",
-    20: "add|mul half@-2.5 mul|sub enemy:24@0/12 sub|div block@0 rnd|add wall@3.5/1.4 sub|sub enemy:28@0/12 mul|rnd block@-3.5,3.5 div|sub spin@5 add|sub enemy:30@0/12 div|div half@2.5 rnd|rnd",
+    20: "add|mul half@-2.5 mul|sub enemy:24@0/12 sub|div block@0 rnd|add wall@3.5/1.4 sub|sub enemy:26@0/12 mul|rnd block@-3.5,3.5 div|sub spin@5 add|sub enemy:30@0/12 div|div half@2.5 rnd|rnd",
     21: "add|mul block@0 sub|mul enemy:26@0/12 div|sub half@2.5 add|rnd block@-3.5,3.5 sub|sub enemy:24@0/12 rnd|mul wall@-3.5/1.3 sub|div spin@-5 mul|sub enemy:26@0/12 div|div block@0 rnd|add block@0",
     22: "add|mul block@0 mul|sub enemy:26@0/12 sub|div half@-2.5 rnd|add block@-3.5,3.5 sub|sub enemy:30@0/12 mul|rnd wall@3.5/1.3 div|sub spin@5 add|sub enemy:30@0/12 div|div half@2.5 add|rnd block@0",
     23: "add|mul half@2.5 sub|mul enemy:28@0/12 div|sub block@0 add|rnd wall@-3.5/1.3 sub|sub enemy:30@0/12 rnd|mul block@-3.5,3.5 sub|div spin@-5 mul|sub enemy:32@0/12 div|div block@0 rnd|add enemy:26@0/12 sub|rnd",

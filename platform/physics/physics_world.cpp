@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/log/log.h"
+#include "platform/scene/guarded_call.h"
 
 namespace crowdrun {
 
@@ -623,28 +624,28 @@ void PhysicsWorld::Deliver() {
                 }
                 Component* c = r.Get();
                 if (!c || c->IsBeingDestroyed()) continue;
-                const char* hook = "";
-                try {
+                const char* hook = ev.raw.kind == EventKind::TriggerEnter  ? "OnTriggerEnter"
+                                   : ev.raw.kind == EventKind::TriggerExit ? "OnTriggerExit"
+                                                                           : "OnCollisionEnter";
+                // The hook may take its own component down; the message names it while it can.
+                auto describe = [&] {
+                    const Component* still = r.Get();
+                    return std::string("exception in ") +
+                           (still ? still->TypeName() : "component") + "." + hook;
+                };
+                GuardedCall(describe, [&] {
                     switch (ev.raw.kind) {
                         case EventKind::TriggerEnter:
-                            hook = "OnTriggerEnter";
                             c->OnTriggerEnter(other);
                             break;
                         case EventKind::TriggerExit:
-                            hook = "OnTriggerExit";
                             c->OnTriggerExit(other);
                             break;
                         case EventKind::CollisionEnter:
-                            hook = "OnCollisionEnter";
                             c->OnCollisionEnter(collision);
                             break;
                     }
-                } catch (const std::exception& e) {
-                    const Component* still = r.Get();
-                    Log::Error(std::string("exception in ") +
-                               (still ? still->TypeName() : "component") + "." + hook + ": " +
-                               e.what());
-                }
+                });
             }
             if (dropped) break;
         }
