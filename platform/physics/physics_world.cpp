@@ -434,7 +434,11 @@ void PhysicsWorld::SortProxies() {
         }
         if (!sorted) radixSteps_ = kRadixSteps;
     }
-    if (!sorted) RadixSortByMinZ(order_.data(), n, sortScratch_);
+    if (!sorted) {
+        // Made for the sort and given back: the step keeps no second copy of the order.
+        std::vector<SortEntry> scratch;
+        RadixSortByMinZ(order_.data(), n, scratch);
+    }
     // Newcomers since the last step: sorted among themselves, then merged in.
     if (n < order_.size()) {
         std::sort(order_.begin() + static_cast<std::ptrdiff_t>(n), order_.end(), less);
