@@ -19,9 +19,13 @@ const char* AppUsage() {
            "                [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]\n"
            "                [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]\n"
            "                [--log-level debug|info|warning|error] [--log-file PATH] [--no-steer]\n"
+           "                [--screenshot-every K]\n"
            "       crowdrun --check-levels [--seeds N] [--assets DIR]\n"
            "  --size WxH         window size, each side from 64 to 8192 (default 540x960)\n"
            "  --screenshot FILE  run --frames frames (60 unless given), write the screen, quit\n"
+           "  --screenshot-every K  also write every K-th frame of the run as FILE-0001.png,\n"
+           "                     ... (numbered by frame); with --autoplay the bot plays\n"
+           "                     them (--levels levels, or --frames frames when given)\n"
            "  --log-level L      lowest level shown and written (default info; warning with --autoplay)\n"
            "  --log-file PATH    also append the log to PATH\n"
            "  --sdk-script FILE  answers of the simulated channel SDK (needs --sdk simulated; README)\n"
@@ -64,6 +68,12 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             o.exitWhenInteractive = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--screenshot-every") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, o.screenshotEvery) || o.screenshotEvery < 1) {
+                error = "--screenshot-every needs a whole number from 1 on, got \"" + v + "\"";
+                return false;
+            }
         } else if (a == "--levels" || a == "--frames" || a == "--seeds") {
             int n = 0;
             if (!value(v)) return false;
@@ -131,6 +141,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (o.screenshotEvery > 0 && o.screenshot.empty()) {
+        error = "--screenshot-every numbers the frames of a screenshot run: add --screenshot";
+        return false;
     }
     if (!o.sdkScript.empty() && o.sdk != SdkMode::Simulated) {
         error = "--sdk-script scripts the simulated channel SDK: add --sdk simulated";

@@ -5,6 +5,7 @@
 //            [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]
 //            [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]
 //            [--log-level debug|info|warning|error] [--log-file PATH] [--no-steer]
+//            [--screenshot-every K]
 //   crowdrun --check-levels [--seeds N] [--assets DIR]
 //
 // --no-steer: the autoplay bot never steers (how much a level asks of the player).
@@ -18,6 +19,9 @@
 // With neither --window nor --headless the game opens a window when a display is there.
 // --screenshot implies --window: it runs --frames frames (60 unless given) of 1/60 s, writes
 // the screen to the PNG and quits; without a display it draws off-screen.
+// --screenshot-every K also writes every K-th of those frames as FILE-0001.png, ... (the
+// number is the frame's), a sequence at the game's own 1/60 s steps. With --autoplay the bot
+// plays in that window: the run lasts --levels levels, or --frames frames when given.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +52,8 @@ struct AppOptions {
     std::string assetsDir;
     bool help = false;
     std::string screenshot;
+    // With a screenshot: every this many frames also a numbered PNG (0: none).
+    int screenshotEvery = 0;
     // A scene of the build list to start in instead of the first one.
     std::string scene;
     // In a window: quit after the first frame in which the main menu's start button would take

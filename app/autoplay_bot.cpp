@@ -149,7 +149,13 @@ float AutoplayBot::ChooseTargetX(float crowdX, float crowdZ, int crowd, float mi
     return std::clamp(bestX, minX, maxX);
 }
 
-void AutoplayBot::Frame() { engine_.RunFrame(kFrame); }
+void AutoplayBot::Frame() {
+    if (!options_.frame) {
+        engine_.RunFrame(kFrame);
+    } else if (!options_.frame()) {
+        engine_.Quit();
+    }
+}
 
 bool AutoplayBot::SitOutFullScreenAd() {
     if (!FullScreenAd::Covered()) return false;
@@ -353,6 +359,8 @@ bool AutoplayBot::Run(const std::function<void(const LevelResult&)>& onLevel) {
         const int balanceBefore = KaleoTool::GetCoin();
         const bool timeLockOpen = Prefs::GetString(kTimeLockKey) == "ok";
         if (!PlayLevel(r)) return false;
+        // A run cut short (the game quit, a window's frame count ran out) is neither won nor lost.
+        if (engine_.quitRequested() && !r.won) return false;
         // Through the panels first: a multiplied reward or a chest adds to the balance.
         bool left = LeaveLevel(r.won);
         if (!timeLockOpen && Prefs::GetString(kTimeLockKey) == "ok")
@@ -386,8 +394,8 @@ std::string FormatLevelResult(const LevelResult& r) {
     return out;
 }
 
-int RunAutoplay(Engine& engine, const AppOptions& o) {
-    AutoplayBot bot(engine, o.levels, BotOptions{o.botSteers, true});
+int RunAutoplay(Engine& engine, const AppOptions& o, std::function<bool()> frame) {
+    AutoplayBot bot(engine, o.levels, BotOptions{o.botSteers, true, std::move(frame)});
     int wins = 0, played = 0;
     bool ok = bot.Run([&](const LevelResult& r) {
         ++played;

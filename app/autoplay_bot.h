@@ -37,6 +37,9 @@ struct LevelResult {
 struct BotOptions {
     bool steer = true;    // false: the crowd runs straight down the middle
     bool economy = true;  // spend and claim in the menus before each run
+    // Runs one frame of 1/60 s in place of the engine's own step (a window's frames); false
+    // ends the play as if the game had quit.
+    std::function<bool()> frame;
 };
 
 class AutoplayBot {
@@ -74,8 +77,9 @@ private:
     float pointerX_ = 0;
 };
 
-// Headless autoplay entry: prints one line per level. Returns the exit code.
-int RunAutoplay(Engine& engine, const AppOptions& options);
+// Autoplay entry: prints one line per level. Returns the exit code. `frame`, when given, runs
+// each frame (BotOptions::frame); otherwise the engine steps headless.
+int RunAutoplay(Engine& engine, const AppOptions& options, std::function<bool()> frame = {});
 std::string FormatLevelResult(const LevelResult& r);
 
 }  // namespace crowdrun

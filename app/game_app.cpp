@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/autoplay_bot.h"
 #include "app/baked_glyphs.h"
 #include "app/game_registration.h"
 #include "app/headless_runner.h"
@@ -169,7 +170,20 @@ int RunGame(const AppOptions& o) {
         d.screenshotPath = o.screenshot;
         d.hidden = !o.screenshot.empty();
         d.audio = o.screenshot.empty();
-        d.frames = o.framesGiven ? o.frames : o.screenshot.empty() ? 0 : 60;
+        d.frames = o.framesGiven ? o.frames : o.screenshot.empty() || o.autoplay ? 0 : 60;
+        d.screenshotEvery = o.screenshotEvery;
+        if (o.autoplay && !o.screenshot.empty()) {
+            // The bot plays the window's frames; the frame count given ends the play early.
+            d.drive = [&engine, &o](const std::function<bool()>& step) {
+                bool stopped = false;
+                const int code = RunAutoplay(engine, o, [&] {
+                    if (step()) return true;
+                    stopped = true;
+                    return false;
+                });
+                return code == 0 || stopped;
+            };
+        }
         if (o.exitWhenInteractive) {
             int frame = 0;
             d.afterFrame = [&frame] {

@@ -390,7 +390,7 @@ void PlayWithTheBot(Engine& engine, LevelCheck& c, const LevelCheckOptions& o) {
         std::vector<std::string> errors = LoadBuildScene(engine, c.buildIndex);
         if (!errors.empty()) break;  // already reported by the inspection
         CapturingLogSink log;
-        AutoplayBot bot(engine, 1, BotOptions{o.botSteers, false});
+        AutoplayBot bot(engine, 1, BotOptions{o.botSteers, false, {}});
         LevelResult r;
         if (!bot.PlayLevel(r)) {
             c.problems.push_back("seed " + std::to_string(seed) + ": the bot's run never ended");

@@ -251,7 +251,11 @@ void Player_increas_dec::OnTriggerExit(Collider& other) {
 
 void Player_increas_dec::RemoveElements(GameObject* item) {
     if (lost_) return;
+    // Only a Ref taken on the item itself can read as the item: compare the life blocks
+    // rather than follow every runner's.
+    const LifeBlock* life = item ? item->LifeIfAny() : nullptr;
     for (size_t i = 0; i < allInstObj.size(); ++i) {
+        if (!life || !allInstObj[i].SharesLife(life)) continue;
         GameObject* runner = allInstObj[i].Get();
         if (!runner || runner != item) continue;
         const Vec3 where = runner->transform().position();

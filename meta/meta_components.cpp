@@ -4,6 +4,7 @@
 #include "meta/coin_manager.h"
 #include "meta/level_panels.h"
 #include "meta/reward_chest.h"
+#include "meta/routines/coroutine_debugger.h"
 #include "meta/routines/coroutine_helper.h"
 #include "meta/skins.h"
 #include "meta/timed_rewards.h"

@@ -12,7 +12,9 @@ class CameraShake : public Behaviour {
 public:
     float amplitude = 0.35f;  // units at strength 1
     float duration = 0.35f;   // seconds
-    float frequency = 28;     // swings per second
+    // Swings per second. The game shows 60 frames a second: near 30 swings the camera would
+    // only jump from one side to the other every frame, which reads as a flicker, not a shake.
+    float frequency = 12;
 
     void Fields(FieldVisitor& v) override {
         v("amplitude", amplitude);

@@ -1,5 +1,6 @@
 // Index: [SECTION] Wait objects, Static state made on first use, The private routines,
-// CoroutineRunner, CoroutineHelper, CoroutineGroup, Factory, Debug overlay.
+// CoroutineRunner, CoroutineHelper, CoroutineGroup, Factory. The debug overlay is in
+// coroutine_debugger.cpp.
 #include "meta/routines/coroutine_helper.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
 
 namespace crowdrun {
 
@@ -349,34 +348,6 @@ CoroutineGroup CoroutineHelper_Factory::CreateCoroutineGroup(int capacity) const
 std::unique_ptr<CoroutinePool> CoroutineHelper_Factory::CreateCoroutinePool(
     int poolSize, int waitQueueCapacity) const {
     return std::make_unique<CoroutinePool>(poolSize, waitQueueCapacity);
-}
-
-// [SECTION] Debug overlay
-
-std::vector<std::string> CoroutineHelper_Debuger::BoxTexts() {
-    return {"Coroutine Count: " + std::to_string(CoroutineHelper::CoroutineCount()),
-            "Pool Total Size: " + std::to_string(CoroutineHelper::PoolTotalSize())};
-}
-
-void CoroutineHelper_Debuger::OnLateUpdate() {
-    constexpr float kBoxWidth = 320, kBoxHeight = 28;
-    std::vector<std::string> texts = BoxTexts();
-    for (size_t i = 0; i < 2; ++i) {
-        if (!mBoxes[i]) {
-            GameObject* box =
-                GameObject::Create(i == 0 ? "CoroutineCountBox" : "PoolTotalSizeBox", &transform());
-            auto* rect = box->AddComponent<RectTransform>();
-            rect->SetAnchors({0, 1}, {0, 1});
-            rect->SetPivot({0, 1});
-            rect->SetSizeDelta({kBoxWidth, kBoxHeight});
-            rect->SetAnchoredPosition({0, -kBoxHeight * static_cast<float>(i)});
-            auto* text = box->AddComponent<Text>();
-            text->SetFontSize(20);
-            text->SetRaycastTarget(false);
-            mBoxes[i] = box;
-        }
-        if (Text* text = mBoxes[i]->GetComponent<Text>()) text->SetText(texts[i]);
-    }
 }
 
 }  // namespace crowdrun

@@ -28,9 +28,19 @@ struct DesktopOptions {
     // With a screenshot: frames before the capture. Otherwise frames to run before returning,
     // 0 for as long as the window stays open.
     int frames = 0;
+    // With a screenshot: every this many frames also `NumberedShotPath(screenshotPath, frame)`.
+    int screenshotEvery = 0;
+    // With a screenshot: plays the frames instead of running a fixed count (the autoplay bot).
+    // `step` runs one frame of 1/60 s, writes the numbered shot that falls on it and returns
+    // false once `frames` (when above 0) have run or the window is gone. Returns false if the
+    // play failed; the screenshot is written either way.
+    std::function<bool(const std::function<bool()>& step)> drive;
     // Called after each frame of a window that is not taking a screenshot; false ends the run.
     std::function<bool()> afterFrame;
 };
+
+// "shots/run.png" and 7 give "shots/run-0007.png": a frame sequence that lists in order.
+std::string NumberedShotPath(const std::string& path, int frame);
 
 // Returns the process exit code: 0, or 1 if the window or the screenshot failed.
 int RunDesktop(Engine& engine, const DesktopOptions& options);

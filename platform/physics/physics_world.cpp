@@ -1,10 +1,13 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
 #include <string>
 
 #include "platform/log/log.h"
+#include "platform/scene/guarded_call.h"
 
 namespace crowdrun {
 
@@ -20,6 +23,42 @@ constexpr uint64_t kDeadKey = ~uint64_t{0};
 
 uint64_t PairKey(uint32_t lo, uint32_t hi) {
     return (uint64_t{lo} << 32) | hi;
+}
+
+// A float as an unsigned key of the same order; -0 and +0 are one key, as they compare equal.
+uint32_t OrderedBits(float f) {
+    if (f == 0) f = 0;
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+// Stable radix sort by minZ: equal keys keep the order they came in, exactly as the
+// insertion sort keeps them, in linear time however far the entries moved.
+template <class Entry>
+void RadixSortByMinZ(Entry* first, size_t n, std::vector<Entry>& scratch) {
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    scratch.resize(n);
+    Entry* from = first;
+    Entry* to = scratch.data();
+    for (int shift = 0; shift < 32; shift += kBits) {
+        std::array<size_t, kBuckets> count{};
+        for (size_t i = 0; i < n; ++i)
+            ++count[(OrderedBits(from[i].minZ) >> shift) & (kBuckets - 1)];
+        // A digit all keys share moves nothing.
+        if (count[(OrderedBits(from[0].minZ) >> shift) & (kBuckets - 1)] == n) continue;
+        size_t sum = 0;
+        for (size_t& c : count) {
+            const size_t k = c;
+            c = sum;
+            sum += k;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[(OrderedBits(from[i].minZ) >> shift) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + n, first);
 }
 }  // namespace
 
@@ -371,24 +410,31 @@ void PhysicsWorld::SortProxies() {
     for (SortEntry& e : order_) e.minZ = proxies_[e.slot].shape.min.z;
     auto less = [](const SortEntry& a, const SortEntry& b) { return a.minZ < b.minZ; };
     // Insertion sort of the part sorted last step: it moved little. A budget keeps a
-    // teleport of many colliders from going quadratic.
+    // crowd shuffling in formation, or a teleport of many colliders, from going quadratic;
+    // past it a radix sort finishes the job, and the next steps start with it.
     const size_t n = std::min(sortedCount_, order_.size());
-    size_t budget = 8 * n + 1024;
-    bool sorted = true;
-    for (size_t i = 1; i < n && sorted; ++i) {
-        SortEntry key = order_[i];
-        size_t j = i;
-        while (j > 0 && order_[j - 1].minZ > key.minZ) {
-            order_[j] = order_[j - 1];
-            --j;
-            if (--budget == 0) {
-                sorted = false;
-                break;
+    bool sorted = n < 2;
+    if (!sorted && radixSteps_ > 0) {
+        --radixSteps_;
+    } else if (!sorted) {
+        size_t budget = 2 * n + 1024;
+        sorted = true;
+        for (size_t i = 1; i < n && sorted; ++i) {
+            SortEntry key = order_[i];
+            size_t j = i;
+            while (j > 0 && order_[j - 1].minZ > key.minZ) {
+                order_[j] = order_[j - 1];
+                --j;
+                if (--budget == 0) {
+                    sorted = false;
+                    break;
+                }
             }
+            order_[j] = key;
         }
-        order_[j] = key;
+        if (!sorted) radixSteps_ = kRadixSteps;
     }
-    if (!sorted) std::sort(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(n), less);
+    if (!sorted) RadixSortByMinZ(order_.data(), n, sortScratch_);
     // Newcomers since the last step: sorted among themselves, then merged in.
     if (n < order_.size()) {
         std::sort(order_.begin() + static_cast<std::ptrdiff_t>(n), order_.end(), less);
@@ -574,28 +620,28 @@ void PhysicsWorld::Deliver() {
                 }
                 Component* c = r.Get();
                 if (!c || c->IsBeingDestroyed()) continue;
-                const char* hook = "";
-                try {
+                const char* hook = ev.raw.kind == EventKind::TriggerEnter  ? "OnTriggerEnter"
+                                   : ev.raw.kind == EventKind::TriggerExit ? "OnTriggerExit"
+                                                                           : "OnCollisionEnter";
+                // The hook may take its own component down; the message names it while it can.
+                auto describe = [&] {
+                    const Component* still = r.Get();
+                    return std::string("exception in ") +
+                           (still ? still->TypeName() : "component") + "." + hook;
+                };
+                GuardedCall(describe, [&] {
                     switch (ev.raw.kind) {
                         case EventKind::TriggerEnter:
-                            hook = "OnTriggerEnter";
                             c->OnTriggerEnter(other);
                             break;
                         case EventKind::TriggerExit:
-                            hook = "OnTriggerExit";
                             c->OnTriggerExit(other);
                             break;
                         case EventKind::CollisionEnter:
-                            hook = "OnCollisionEnter";
                             c->OnCollisionEnter(collision);
                             break;
                     }
-                } catch (const std::exception& e) {
-                    const Component* still = r.Get();
-                    Log::Error(std::string("exception in ") +
-                               (still ? still->TypeName() : "component") + "." + hook + ": " +
-                               e.what());
-                }
+                });
             }
             if (dropped) break;
         }

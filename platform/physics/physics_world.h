@@ -137,6 +137,10 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<SortEntry> order_;
     size_t sortedCount_ = 0;  // order_[0, sortedCount_) was sorted at the last step
+    std::vector<SortEntry> sortScratch_;
+    // Steps left that go straight to the radix sort, after the insertion sort ran out.
+    static constexpr int kRadixSteps = 16;
+    int radixSteps_ = 0;
     size_t colliderCount_ = 0;
     uint32_t nextRegistration_ = 1;
 

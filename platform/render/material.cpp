@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/scene/json_text.h"
+
 namespace crowdrun {
 
 const char* MaterialShaderName(MaterialShader shader) {
@@ -61,14 +63,8 @@ bool ReadVec2(const nlohmann::json& j, const char* key, Vec2& out, std::string& 
     return true;
 }
 
-}  // namespace
-
-std::shared_ptr<Material> Material::FromJson(const std::string& text, std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = "not a JSON object";
-        return nullptr;
-    }
+// The fields of a material file's object.
+std::shared_ptr<Material> ReadMaterial(const nlohmann::json& j, std::string& error) {
     auto mat = std::make_shared<Material>();
     Color color = Color::White(), emission = Color::Black();
     Vec2 offset{0, 0}, scale{1, 1};
@@ -112,6 +108,21 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, std::strin
     return mat;
 }
 
+}  // namespace
+
+std::shared_ptr<Material> Material::FromJson(const std::string& text, const std::string& label,
+                                             std::string& error) {
+    nlohmann::json j;
+    if (!ParseJsonText(text, label, j, error)) return nullptr;
+    if (!j.is_object()) {
+        error = label + ": expected a JSON object";
+        return nullptr;
+    }
+    auto mat = ReadMaterial(j, error);
+    if (!mat) error = label + ": " + error;
+    return mat;
+}
+
 std::shared_ptr<Material> Material::LoadFile(const std::string& name, std::string& error) {
     if (!IsSafeAssetName(name)) {
         error = "material name \"" + name + "\" is not a valid asset name";
@@ -124,9 +135,9 @@ std::shared_ptr<Material> Material::LoadFile(const std::string& name, std::strin
         return nullptr;
     }
     std::string parseError;
-    auto mat = FromJson(text, parseError);
+    auto mat = FromJson(text, path, parseError);
     if (!mat) {
-        error = "material \"" + name + "\" (" + path + "): " + parseError;
+        error = "material \"" + name + "\": " + parseError;
         return nullptr;
     }
     return mat;

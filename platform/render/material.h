@@ -55,8 +55,9 @@ public:
     // A copy with every value, named "<name> (Instance)".
     std::shared_ptr<Material> Clone() const;
 
-    // Builds a material from the text of a material file.
-    static std::shared_ptr<Material> FromJson(const std::string& text, std::string& error);
+    // Builds a material from the text of a material file; `label` names it in errors.
+    static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& label,
+                                              std::string& error);
     // Loads assets/materials/<name>.json; the asset loader of kind "materials".
     static std::shared_ptr<Material> LoadFile(const std::string& name, std::string& error);
 

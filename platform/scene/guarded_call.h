@@ -1,24 +1,39 @@
 #pragma once
-// Runs one hook of a component: an error it raises is logged with the component and hook
-// names and goes no further, so one faulty behaviour never stops the frame for the others.
+// The one guard around every call into game code: hooks of components, delayed calls and
+// routines, tween callbacks, UI event handlers, physics contacts and dispatched actions. An
+// error the call raises is logged as "<what was called>: <error>" and goes no further, so
+// one faulty piece of game code never stops the frame for the others.
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/log/log.h"
 #include "platform/scene/component.h"
 
 namespace crowdrun {
 
-template <class F>
-void GuardedCall(const Component& c, std::string_view hook, F&& f) {
+// Runs `f`; `describe()` names what was called, and is only asked when something was thrown.
+// False if `f` threw.
+template <class Describe, class F>
+bool GuardedCall(Describe&& describe, F&& f) {
     try {
-        f();
+        std::forward<F>(f)();
+        return true;
     } catch (const std::exception& e) {
-        Log::Error(std::string("exception in ") + c.TypeName() + "." + std::string(hook) + ": " + e.what());
+        Log::Error(std::string(describe()) + ": " + e.what());
     } catch (...) {
-        Log::Error(std::string("exception in ") + c.TypeName() + "." + std::string(hook));
+        Log::Error(std::string(describe()));
     }
+    return false;
+}
+
+// One hook of a component, named "exception in <Type>.<hook>".
+template <class F>
+bool GuardedCall(const Component& c, std::string_view hook, F&& f) {
+    return GuardedCall(
+        [&] { return std::string("exception in ") + c.TypeName() + "." + std::string(hook); },
+        std::forward<F>(f));
 }
 
 }  // namespace crowdrun

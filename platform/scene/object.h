@@ -24,6 +24,8 @@ public:
 
     // The shared life block behind every Ref to this object.
     const std::shared_ptr<LifeBlock>& Life();
+    // The life block if a Ref to this object was ever taken, else null (and none is made).
+    const LifeBlock* LifeIfAny() const { return life_.get(); }
 
 private:
     std::shared_ptr<LifeBlock> life_;
@@ -40,6 +42,9 @@ public:
     explicit operator bool() const { return GetObject() != nullptr; }
     // True if a target was set, even if it has since been destroyed.
     bool WasSet() const { return life_ != nullptr; }
+    // True if this Ref was taken on the object whose life block is given: a compare without
+    // reading the block, for scans of long lists.
+    bool SharesLife(const LifeBlock* life) const { return life_.get() == life; }
 
 private:
     std::shared_ptr<LifeBlock> life_;

@@ -1,10 +1,10 @@
-// The JSON scene file reader: parsing, the two-pass object builder, the build list.
+// The JSON scene file reader: files, the two-pass object builder and whole scenes. The value
+// readers are in scene_file_values.cpp, the build list in build_list.cpp.
 //
 // Index
 //   [SECTION] Files and parsing
-//   [SECTION] Values
 //   [SECTION] The builder: pass 1 makes objects and components, pass 2 sets fields
-//   [SECTION] Scenes and the build list
+//   [SECTION] Scenes
 #include "platform/scene/scene_file.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "platform/scene/json_text.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/scene_file_builder.h"
+#include "platform/scene/scene_file_values.h"
 
 namespace crowdrun {
 
@@ -48,7 +49,6 @@ bool IsSafeAssetPath(std::string_view path) {
     return path.find('\\') == std::string_view::npos && path.find('\0') == std::string_view::npos;
 }
 
-namespace {
 bool ReadWholeFile(const std::string& fullPath, const std::string& label, std::string& text,
                    std::string& error) {
     std::ifstream in(fullPath, std::ios::binary);
@@ -65,7 +65,6 @@ bool ReadWholeFile(const std::string& fullPath, const std::string& label, std::s
     text = std::move(buf).str();
     return true;
 }
-}  // namespace
 
 bool ReadAssetFile(const std::string& relativePath, std::string& text, std::string& error) {
     if (!IsSafeAssetPath(relativePath)) {
@@ -89,135 +88,6 @@ std::shared_ptr<Prefab> FindPrefab(const std::string& name, std::string& error) 
 }
 
 namespace {
-
-// [SECTION] Values
-
-const char* JsonTypeName(const json& v) {
-    switch (v.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "bool";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "int";
-        case json::value_t::number_float:
-            return "float";
-        case json::value_t::string:
-            return "string";
-        case json::value_t::array:
-            return "array";
-        case json::value_t::object:
-            return "object";
-        default:
-            return "binary";
-    }
-}
-
-std::string Got(const json& v) {
-    return std::string("got ") + JsonTypeName(v);
-}
-
-const json* Member(const json& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-bool OneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
-    for (std::string_view k : keys)
-        if (k == key) return true;
-    return false;
-}
-
-bool ReadInt(const json& v, int64_t lo, int64_t hi, const char* kind, int64_t& out,
-             std::string& why) {
-    if (!v.is_number_integer()) {
-        why = std::string("expected ") + kind + ", " + Got(v);
-        return false;
-    }
-    if (v.is_number_unsigned()) {
-        uint64_t u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) {
-            why = std::to_string(u) + " is out of range for " + kind;
-            return false;
-        }
-        out = static_cast<int64_t>(u);
-        return true;
-    }
-    out = v.get<int64_t>();
-    if (out < lo || out > hi) {
-        why = std::to_string(out) + " is out of range for " + kind;
-        return false;
-    }
-    return true;
-}
-
-bool ReadFloat(const json& v, float& out, std::string& why) {
-    if (!v.is_number()) {
-        why = "expected float, " + Got(v);
-        return false;
-    }
-    double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        why = v.dump() + " is out of range for float";
-        return false;
-    }
-    out = static_cast<float>(d);
-    return true;
-}
-
-bool ReadNumbers(const json& v, float* out, size_t n, const char* shape, std::string& why) {
-    if (!v.is_array()) {
-        why = std::string("expected ") + shape + ", " + Got(v);
-        return false;
-    }
-    if (v.size() != n) {
-        why = std::string("expected ") + shape + ", got " + std::to_string(v.size()) +
-              (v.size() == 1 ? " number" : " numbers");
-        return false;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (!ReadFloat(v[i], out[i], why)) {
-            why = "[" + std::to_string(i) + "]: " + why;
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ReadVec3(const json& v, Vec3& out, std::string& why) {
-    float f[3];
-    if (!ReadNumbers(v, f, 3, "[x, y, z]", why)) return false;
-    out = {f[0], f[1], f[2]};
-    return true;
-}
-
-bool IsHexColor(const std::string& s) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-    for (size_t i = 1; i < s.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-    return true;
-}
-
-bool ReadColor(const json& v, Color& out, std::string& why) {
-    if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        if (!IsHexColor(s) || !Color::FromHex(s.c_str(), out)) {
-            why = "\"" + s + "\" is not a color (\"#rrggbb\" or \"#rrggbbaa\")";
-            return false;
-        }
-        return true;
-    }
-    if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-        float f[4] = {1, 1, 1, 1};
-        if (!ReadNumbers(v, f, v.size(), "[r, g, b, a]", why)) return false;
-        out = {f[0], f[1], f[2], f[3]};
-        return true;
-    }
-    why = "expected \"#rrggbb[aa]\" or [r, g, b, a], " +
-          (v.is_array() ? "got " + std::to_string(v.size()) + " numbers" : Got(v));
-    return false;
-}
 
 class FieldList : public FieldVisitor {
 public:
@@ -743,7 +613,7 @@ bool BuildObjects(const std::vector<const json*>& objects, const std::string& la
 
 }  // namespace scene_file_detail
 
-// [SECTION] Scenes and the build list
+// [SECTION] Scenes
 
 using namespace scene_file_detail;
 
@@ -797,73 +667,6 @@ bool JsonSceneFileReader::Build(const SceneEntry& entry, Scene& /*into*/, std::s
     std::string text;
     if (!ReadAssetFile(entry.path, text, error)) return false;
     return BuildSceneFromJson(text, entry.path, error);
-}
-
-bool ReadBuildList(const std::string& buildListPath, std::vector<SceneEntry>& out,
-                   std::string& error) {
-    std::string text;
-    if (!buildListPath.empty() && buildListPath.front() == '/') {
-        if (!ReadWholeFile(buildListPath, buildListPath, text, error)) return false;
-    } else if (!ReadAssetFile(buildListPath, text, error)) {
-        return false;
-    }
-    json doc;
-    if (!ParseJsonText(text, buildListPath, doc, error)) return false;
-    const json* scenes = doc.is_object() ? Member(doc, "scenes") : nullptr;
-    if (!scenes || !scenes->is_array() || doc.size() != 1) {
-        error = buildListPath + ": expected {\"scenes\": [{\"name\": ..., \"path\": ...}, ...]}";
-        return false;
-    }
-    std::vector<SceneEntry> entries;
-    for (size_t i = 0; i < scenes->size(); ++i) {
-        const json& s = (*scenes)[i];
-        std::string where = buildListPath + ": scenes[" + std::to_string(i) + "]";
-        const json* name = s.is_object() ? Member(s, "name") : nullptr;
-        const json* path = s.is_object() ? Member(s, "path") : nullptr;
-        const json* byName = s.is_object() ? Member(s, "byNameOnly") : nullptr;
-        if (!name || !path || !name->is_string() || !path->is_string() ||
-            (byName && !byName->is_boolean()) || s.size() != (byName ? 3u : 2u) ||
-            name->get_ref<const std::string&>().empty()) {
-            error = where +
-                    ": expected {\"name\": \"...\", \"path\": \"...\"} and at most "
-                    "\"byNameOnly\": true or false";
-            return false;
-        }
-        const bool onlyByName = byName && byName->get<bool>();
-        if (!onlyByName && !entries.empty() && entries.back().byNameOnly) {
-            error = where + ": a numbered scene after one reached by name only";
-            return false;
-        }
-        if (!IsSafeAssetPath(path->get_ref<const std::string&>())) {
-            error = where + ": \"" + path->get<std::string>() +
-                    "\" is not a path inside the assets folder";
-            return false;
-        }
-        for (const SceneEntry& e : entries) {
-            if (e.name == name->get_ref<const std::string&>()) {
-                error = where + ": a second scene named \"" + e.name + "\"";
-                return false;
-            }
-        }
-        entries.push_back(
-            {name->get<std::string>(), path->get<std::string>(), nullptr, onlyByName});
-    }
-    out = std::move(entries);
-    return true;
-}
-
-bool InstallJsonScenes(const std::string& buildListPath, std::string& error) {
-    InstallPrefabLoader();
-    SceneManager::SetFileReader(std::make_shared<JsonSceneFileReader>());
-    std::vector<SceneEntry> list;
-    if (!ReadBuildList(buildListPath, list, error)) return false;
-    SceneManager::SetBuildList(std::move(list));
-    return true;
-}
-
-void InstallJsonScenes(const std::string& buildListPath) {
-    std::string error;
-    if (!InstallJsonScenes(buildListPath, error)) Log::Error("build list not loaded: " + error);
 }
 
 }  // namespace crowdrun

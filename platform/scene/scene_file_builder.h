@@ -17,6 +17,10 @@ namespace scene_file_detail {
 // A path below the assets folder: relative, no ".." segment, no backslash, no empty segment.
 bool IsSafeAssetPath(std::string_view path);
 
+// Reads a whole file; errors start with `label`.
+bool ReadWholeFile(const std::string& fullPath, const std::string& label, std::string& text,
+                   std::string& error);
+
 // Reads <assets>/<relativePath>.
 bool ReadAssetFile(const std::string& relativePath, std::string& text, std::string& error);
 

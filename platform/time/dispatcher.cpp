@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/scene/guarded_call.h"
 
 namespace crowdrun {
 
@@ -17,13 +18,7 @@ void MainThreadDispatcher::RunPending() {
         std::lock_guard lock(mutex_);
         run.swap(queue_);
     }
-    for (auto& a : run) {
-        try {
-            a();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("exception in a dispatched action: ") + e.what());
-        }
-    }
+    for (auto& a : run) GuardedCall([] { return "exception in a dispatched action"; }, a);
 }
 
 size_t MainThreadDispatcher::PendingCount() const {

@@ -34,7 +34,8 @@ RoutineHandle Scheduler::StartRoutine(Behaviour* owner, IRoutine* routine,
 }
 
 void Scheduler::StepRoutine(RoutineRecord& r) {
-    try {
+    bool waiting = false;
+    auto step = [&] {
         while (r.state->running && !r.stack.empty()) {
             IRoutine* top = r.stack.back();
             if (!top->MoveNext()) {
@@ -45,14 +46,12 @@ void Scheduler::StepRoutine(RoutineRecord& r) {
                 r.stack.push_back(inner);
                 continue;  // an inner routine takes its first step at once
             }
+            waiting = true;
             return;
         }
-    } catch (const std::exception& e) {
-        Log::Error(std::string("routine ended by an error: ") + e.what());
-    } catch (...) {
-        Log::Error("routine ended by an error");
-    }
-    r.state->running = false;
+    };
+    GuardedCall([] { return "routine ended by an error"; }, step);
+    if (!waiting) r.state->running = false;
 }
 
 void Scheduler::StopRoutine(const RoutineHandle& handle) {

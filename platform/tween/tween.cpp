@@ -9,6 +9,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/scene/guarded_call.h"
 #include "platform/scene/transform.h"
 #include "platform/tween/tween_system.h"
 
@@ -22,13 +23,7 @@ constexpr double kEndTolerance = 1e-6;
 
 template <class F>
 void Guarded(const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("exception in tween ") + what + ": " + e.what());
-    } catch (...) {
-        Log::Error(std::string("exception in tween ") + what);
-    }
+    GuardedCall([what] { return std::string("exception in tween ") + what; }, std::forward<F>(f));
 }
 
 template <class V>

@@ -64,15 +64,12 @@ void InvokePersistent(const PersistentCall& call, const std::string* eventText,
         r.target->SendMessage(call.method, text);
         return;
     }
-    try {
-        r.method->call(*r.component, r.method->takesText ? text : nullptr);
-    } catch (const std::exception& e) {
-        Log::Error(Where(owner) + ": exception in handler " + Label(call) + ": " + e.what());
-    }
+    GuardedCall([&] { return Where(owner) + ": exception in handler " + Label(call); },
+                [&] { r.method->call(*r.component, r.method->takesText ? text : nullptr); });
 }
 
-void LogListenerException(const RefBase& owner, const char* what) {
-    Log::Error(Where(owner) + ": exception in a listener: " + what);
+std::string ListenerLabel(const RefBase& owner) {
+    return Where(owner) + ": exception in a listener";
 }
 
 }  // namespace crowdrun::ui_event_detail

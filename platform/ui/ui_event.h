@@ -29,6 +29,7 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/guarded_call.h"
 #include "platform/ui/ui_types.h"
 
 namespace crowdrun {
@@ -55,7 +56,8 @@ void InvokePersistent(const PersistentCall& call, const std::string* eventText,
                       const RefBase& owner);
 // Empty when the handler can be called now; otherwise why not, in one line.
 std::string CheckPersistent(const PersistentCall& call);
-void LogListenerException(const RefBase& owner, const char* what);
+// What a listener of `owner`'s event that threw is called in the log.
+std::string ListenerLabel(const RefBase& owner);
 }  // namespace ui_event_detail
 
 template <class... Args>
@@ -110,13 +112,9 @@ public:
                 ui_event_detail::InvokePersistent(c, nullptr, owner);
             }
         }
-        for (const Listener& l : snapshot) {
-            try {
-                (*l.handler)(args...);
-            } catch (const std::exception& e) {
-                ui_event_detail::LogListenerException(owner, e.what());
-            }
-        }
+        for (const Listener& l : snapshot)
+            GuardedCall([&] { return ui_event_detail::ListenerLabel(owner); },
+                        [&] { (*l.handler)(args...); });
     }
 
 private:

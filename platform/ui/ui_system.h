@@ -169,7 +169,8 @@ public:
     static bool Backspace();
     static bool Enter();
 
-    // [SECTION] Headless use (tests, the autoplay bot). Paths as Engine::Find takes them:
+    // [SECTION] Headless use (tests, the autoplay bot; ui_headless.cpp). Paths as Engine::Find
+    // takes them:
     // "/Canvas/WinPanel/Next" from a root, "WinPanel/Next" or a bare name anywhere.
     // Clicks the Button on the object at once, without a pointer. False, with one logged
     // line, if the object is missing, inactive, being destroyed, has no Button, or the

@@ -40,6 +40,9 @@ TEST(AppOptions, ScreenshotSwitchesAskForAWindow) {
     EXPECT_FALSE(o.framesGiven);
     ASSERT_TRUE(ParseAppOptions({"--frames", "5"}, o, err)) << err;
     EXPECT_TRUE(o.framesGiven);
+    EXPECT_EQ(o.screenshotEvery, 0);
+    ASSERT_TRUE(ParseAppOptions({"--screenshot-every", "3"}, o, err)) << err;
+    EXPECT_EQ(o.screenshotEvery, 3);
 }
 
 TEST(AppOptions, LogLevelLogFileAndSdkScript) {
@@ -70,7 +73,9 @@ TEST(AppOptions, RejectsBadInputWithOneMessage) {
                           Case{{"--screenshot", "a.png", "--headless"}, "needs a window"},
                           Case{{"--size", "8193x100"}, "between 64 and 8192"},
                           Case{{"--log-level", "verbose"}, "debug, info, warning or error"},
-                          Case{{"--sdk-script", "s.json"}, "add --sdk simulated"}}) {
+                          Case{{"--sdk-script", "s.json"}, "add --sdk simulated"},
+                          Case{{"--screenshot", "a.png", "--screenshot-every", "0"}, "from 1 on"},
+                          Case{{"--screenshot-every", "2"}, "add --screenshot"}}) {
         AppOptions o;
         std::string err;
         EXPECT_FALSE(ParseAppOptions(c.args, o, err));

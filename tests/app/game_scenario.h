@@ -31,34 +31,21 @@
 #include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_interface_default.h"
 #include "sdk/sdk_setup.h"
-#include "tests/support/temp_prefs.h"
+#include "tests/support/game_test.h"
 
 namespace crowdrun {
 
 enum class ScenarioSdk { Granting, Placeholders, Simulated };
 
-class GameScenario : public ::testing::Test {
+class GameScenario : public GameTest {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     explicit GameScenario(ScenarioSdk sdk = ScenarioSdk::Granting) : sdk_(sdk) {
-        GlobalObjectManager::Release();
-        ResetSdkForTesting();
         Network::OverrideReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-        KaleoTool::WinCoin = 0;
-        KaleoTool::GetChestCount = 0;
         Random::Seed(11);
         Haptics::SetBackend(&haptics);
         Log::SetConsoleEnabled(false);
-    }
-    ~GameScenario() override {
-        SceneManager::SetBuildList({});
-        Log::SetConsoleEnabled(true);
-        Haptics::SetBackend(nullptr);
-        Time::SetTimeScale(1);
-        ResetSdkForTesting();
-        Network::OverrideReachability(std::nullopt);
-        GlobalObjectManager::Release();
     }
 
     void SetUp() override {
@@ -163,9 +150,6 @@ protected:
         return false;
     }
 
-    TempPrefs prefs;
-    Engine engine;
-    CapturingLogSink log;
     RecordingHapticsBackend haptics;
 
 private:

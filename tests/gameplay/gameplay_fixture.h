@@ -26,11 +26,11 @@
 #include "gameplay/skin_manager.h"
 #include "gameplay/surface_slider.h"
 #include "platform/engine/engine.h"
-#include "platform/platform_components.h"
 #include "platform/haptics/haptics.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/platform_components.h"
 #include "platform/random/random.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
@@ -42,7 +42,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text_mesh.h"
 #include "platform/ui/ui_screen.h"
-#include "tests/support/temp_prefs.h"
+#include "tests/support/game_test.h"
 
 namespace crowdrun::gameplay_test {
 
@@ -68,7 +68,7 @@ struct GatePairParts {
 
 enum class GateKind { Add, Sub, Mul, Div };
 
-class GameplayTest : public ::testing::Test {
+class GameplayTest : public GameTest {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
@@ -78,9 +78,6 @@ protected:
         RegisterPlatformComponents();
         RegisterGameplayComponents();
         Haptics::SetBackend(&haptics);
-        AddVibrations::Instance().isVibrate = true;
-        KaleoTool::WinCoin = 0;
-        UiScreen::Reset();
         Random::Seed(12345);
         for (int i = 0; i < KaleoTool::kSkinCount; ++i) {
             auto m = std::make_shared<Material>(Color(0.1f * i, 0.5f, 1.0f - 0.1f * i));
@@ -93,13 +90,6 @@ protected:
                   "fields": {"isTrigger": true, "radius": 0.25, "center": [0, 0.6, 0]}}]})");
         coinPrefab = MakePrefab("gp_coin", R"({"name": "Coin"})");
         splashPrefab = MakePrefab("gp_splash", R"({"name": "Splash"})");
-    }
-
-    void TearDown() override {
-        Log::SetConsoleMinLevel(LogLevel::Info);
-        Haptics::SetBackend(nullptr);
-        SceneManager::SetBuildList({});
-        AssetRegistry::Clear();
     }
 
     std::shared_ptr<Prefab> MakePrefab(const std::string& name, const std::string& json) {
@@ -273,9 +263,6 @@ protected:
         return n;
     }
 
-    TempPrefs prefs;
-    Engine engine;
-    CapturingLogSink log;
     RecordingHapticsBackend haptics;
     std::vector<AssetRef<Material>> skins;
     std::shared_ptr<Prefab> runnerPrefab, coinPrefab, splashPrefab;

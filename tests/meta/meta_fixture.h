@@ -17,10 +17,10 @@
 #include "meta/coin_manager.h"
 #include "meta/skins.h"
 #include "platform/engine/engine.h"
-#include "platform/platform_components.h"
 #include "platform/haptics/haptics.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"
+#include "platform/platform_components.h"
 #include "platform/random/random.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -33,35 +33,22 @@
 #include "sdk/sdk_interface_default.h"
 #include "sdk/sdk_setup.h"
 #include "tests/support/event_log.h"
-#include "tests/support/temp_prefs.h"
+#include "tests/support/game_test.h"
 
 namespace crowdrun {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class MetaFixture : public ::testing::Test {
+class MetaFixture : public GameTest {
 protected:
     explicit MetaFixture(bool grantVideos = true) {
         RegisterPlatformComponents();
-        GlobalObjectManager::Release();
-        ResetSdkForTesting();
         NimboSDKInterface::InstallForTesting(std::make_unique<SDKInterfaceDefault>(grantVideos));
         Network::OverrideReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-        KaleoTool::WinCoin = 0;
-        KaleoTool::GetChestCount = 0;
         changeObj_color::popnum = 0;
         Random::Seed(7);
         Haptics::SetBackend(&haptics);
         Log::SetConsoleEnabled(false);
-    }
-    ~MetaFixture() override {
-        SceneManager::SetBuildList({});
-        Log::SetConsoleEnabled(true);
-        Haptics::SetBackend(nullptr);
-        Time::SetTimeScale(1);
-        ResetSdkForTesting();
-        Network::OverrideReachability(std::nullopt);
-        GlobalObjectManager::Release();
     }
 
     // Answers the pending rewarded video as the SDK's receiver would.
@@ -113,9 +100,6 @@ protected:
 
     static std::string TextOf(const Ref<Text>& t) { return t ? t->text() : std::string("<none>"); }
 
-    TempPrefs prefs;
-    Engine engine;
-    CapturingLogSink log;
     RecordingHapticsBackend haptics;
 };
 

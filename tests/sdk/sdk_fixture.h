@@ -19,30 +19,15 @@
 #include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_setup.h"
 #include "sdk/simulated_channel_sdk.h"
+#include "tests/support/event_log.h"
+#include "tests/support/game_test.h"
 
 namespace crowdrun {
 
 using Request = SimulatedChannelSdk::Request;
 
-// Records the client events raised while it lives, in order.
-class EventRecorder : public IClientEventListener {
-public:
-    explicit EventRecorder(std::vector<ClientEventType> types) : types_(std::move(types)) {
-        for (auto t : types_) EventManager::Instance().RegisterClientEventListener(t, this);
-    }
-    ~EventRecorder() override {
-        for (auto t : types_) EventManager::Instance().UnRegisterClientEventListener(t, this);
-    }
-    void OnClientEventHandler(ClientEventType type, const ParamArray& param) override {
-        seen.push_back(type);
-        params.push_back(param);
-    }
-    std::vector<ClientEventType> seen;
-    std::vector<ParamArray> params;
-
-private:
-    std::vector<ClientEventType> types_;
-};
+// The client events raised while it lives, in order.
+using EventRecorder = EventLog;
 
 inline std::vector<ClientEventType> AllClientEvents() {
     std::vector<ClientEventType> all;
@@ -50,22 +35,14 @@ inline std::vector<ClientEventType> AllClientEvents() {
     return all;
 }
 
-class SdkFixture : public ::testing::Test {
+class SdkFixture : public GameTest {
 protected:
     explicit SdkFixture(std::optional<Channel> channel = Channel::XiaoMi) {
-        ResetSdkForTesting();
-        KaleoTool::ADTime = 0;
         if (channel) ChannelRules::OverrideForTesting(ChannelRules::For(*channel));
         Network::OverrideReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     }
-    ~SdkFixture() override {
-        sim.reset();
-        ResetSdkForTesting();
-        TimerTool::SetClockForTesting(nullptr);
-        ChannelRules::OverrideForTesting(std::nullopt);
-        Network::OverrideReachability(std::nullopt);
-        KaleoTool::ADTime = 0;
-    }
+    // The simulated channel SDK goes before the base resets the SDK.
+    ~SdkFixture() override { sim.reset(); }
 
     // The simulated channel SDK as the Android side, with SDKInterfaceAndroid on it.
     SimulatedChannelSdk& UseSimulatedSdk() {
@@ -80,8 +57,6 @@ protected:
 
     std::vector<Request> Requests() const { return sim->Requests(); }
 
-    Engine engine;
-    CapturingLogSink log;
     std::unique_ptr<SimulatedChannelSdk> sim;
 };
 

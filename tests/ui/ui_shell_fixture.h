@@ -15,10 +15,10 @@
 #include "core/event_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/engine.h"
-#include "platform/platform_components.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"
 #include "platform/net/url_opener.h"
+#include "platform/platform_components.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/scene.h"
 #include "platform/storage/prefs.h"
@@ -28,11 +28,11 @@
 #include "sdk/nimbo_sdk_interface.h"
 #include "sdk/sdk_interface_default.h"
 #include "sdk/sdk_setup.h"
+#include "tests/support/event_log.h"
+#include "tests/support/game_test.h"
 #include "ui/feedback.h"
 #include "ui/privacy_policy_tool.h"
 #include "ui/ui_shell_components.h"
-#include "tests/support/event_log.h"
-#include "tests/support/temp_prefs.h"
 
 namespace crowdrun {
 
@@ -60,7 +60,7 @@ private:
     bool had_ = false;
 };
 
-class UiShellTest : public ::testing::Test {
+class UiShellTest : public GameTest {
 protected:
     UiShellTest() {
         static const bool registered = [] {
@@ -70,28 +70,18 @@ protected:
             return true;
         }();
         (void)registered;
-        ResetSdkForTesting();
         NimboSDKInterface::InstallForTesting(
             std::make_unique<SDKInterfaceDefault>(/*isTest=*/false));
         Network::OverrideReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
         UrlOpener::SetRecorder([this](const std::string& url) { opened.push_back(url); });
-        UiScreen::Reset();
-        AudioListener::pause = false;
-        AddVibrations::Instance().isVibrate = true;
         feedback::ResetStartCountForTesting();
         PrivacyPolicyTool::UserAgreementContent.clear();
         PrivacyPolicyTool::PrivacyPolicyContent.clear();
         PrivacyPolicyTool::UserAgreementHeight = 0;
         PrivacyPolicyTool::PrivacyPolicyHeight = 0;
     }
-    ~UiShellTest() override {
-        UrlOpener::SetRecorder(nullptr);
-        Network::OverrideReachability(std::nullopt);
-        SceneManager::SetBuildList({});
-        AudioListener::pause = false;
-        AddVibrations::Instance().isVibrate = true;
-        UiScreen::Reset();
-    }
+    // The recorder writes into `opened`, which is gone before the base's own reset runs.
+    ~UiShellTest() override { UrlOpener::SetRecorder(nullptr); }
 
     // A live copy of assets/prefabs/<name>.json, named as a scene file's instance is.
     GameObject* Place(const std::string& prefab) {
@@ -115,9 +105,6 @@ protected:
         return UiSystem::TapByPath(path);
     }
 
-    TempPrefs prefs;
-    Engine engine;
-    CapturingLogSink log;
     std::vector<std::string> opened;
 };
 

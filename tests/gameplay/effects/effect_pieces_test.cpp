@@ -83,6 +83,33 @@ TEST_F(EffectsTest, TheShakeMovesOnlyXAndYAndPutsTheCameraBackExactly) {
     EXPECT_EQ(follow->transform().position().y, rest.y);
 }
 
+TEST_F(EffectsTest, TheShakeSwingsSlowlyEnoughToBeSeenAtSixtyFrames) {
+    CrowdParts crowd = MakeCrowd();
+    CsmeraFollow* follow = MakeCamera(&crowd.root->transform(), Vec3{0, 9, -12}, Vec3{0, 9, -12});
+    CameraShake* shake = nullptr;
+    {
+        ConstructionScope scope(engine);
+        shake = follow->gameObject().AddComponent<CameraShake>();
+    }
+    engine.RunFrame(kFrame);
+    const float restX = follow->transform().position().x;
+    shake->Shake(1);
+    int frames = 0, sideChanges = 0;
+    float last = 0;
+    while (frames < 120) {
+        engine.RunFrame(kFrame);
+        if (!shake->shaking()) break;
+        const float offset = follow->transform().position().x - restX;
+        if (frames > 0 && (offset > 0) != (last > 0)) ++sideChanges;
+        last = offset;
+        ++frames;
+    }
+    ASSERT_GT(frames, 10);
+    EXPECT_GT(sideChanges, 2) << "a shake swings, it does not only lean";
+    // A swing too fast for the frame rate flips sides on nearly every frame.
+    EXPECT_LE(sideChanges * 2, frames) << sideChanges << " side changes in " << frames << " frames";
+}
+
 TEST_F(EffectsTest, ALabelFollowsTheCrowdRisesAndFadesAway) {
     FloatingLabel* labels = MakeLabels(2);
     CrowdParts crowd = MakeCrowd();

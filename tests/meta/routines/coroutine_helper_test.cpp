@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "meta/routines/coroutine_debugger.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"

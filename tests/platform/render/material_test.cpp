@@ -130,8 +130,8 @@ TEST(MaterialFiles, BadFilesAreClearLoadErrors) {
     };
     const Case cases[] = {
         {"missing", nullptr, "cannot read"},
-        {"notjson", "{color: red", "not a JSON object"},
-        {"array", "[1, 2]", "not a JSON object"},
+        {"notjson", "{color: red", "materials/notjson.json: malformed JSON: parse error at line 1"},
+        {"array", "[1, 2]", "materials/array.json: expected a JSON object"},
         {"badcolor", R"({"color": "red"})", "\"color\""},
         {"badshader", R"({"shader": "glossy"})", "\"shader\""},
         {"badoffset", R"({"offset": [1]})", "\"offset\""},

@@ -2,8 +2,6 @@
 // Builds small canvases in code for the UI tests.
 #include <gtest/gtest.h>
 
-#include "platform/ui/ui_components.h"
-
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -12,8 +10,10 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_components.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_system.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun::ui_test {
 
@@ -24,14 +24,13 @@ inline void ExpectRect(const UiRect& r, float x, float y, float w, float h, floa
     EXPECT_NEAR(r.height, h, tol);
 }
 
-class UiFixture : public ::testing::Test {
+class UiFixture : public EngineTest {
 protected:
     // Registers the sprite loader too, so a test run alone finds its sprites.
     UiFixture() {
         RegisterUiComponents();
         UiScreen::SetSize(1080, 1920);
     }
-    ~UiFixture() override { UiScreen::Reset(); }
 
     // A root canvas; with a reference resolution, a CanvasScaler matching width-or-height.
     GameObject* MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0,
@@ -80,9 +79,6 @@ protected:
         UiSystem::PointerDown(at);
         UiSystem::PointerUp(at);
     }
-
-    Engine engine;
-    CapturingLogSink log;
 };
 
 }  // namespace crowdrun::ui_test

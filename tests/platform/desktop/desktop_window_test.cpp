@@ -20,7 +20,7 @@
 #include "platform/ui/text_mesh.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_screen.h"
-#include "tests/desktop/test_scene.h"
+#include "tests/platform/desktop/test_scene.h"
 
 namespace crowdrun {
 namespace {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 fs::path AssetsRoot() {
     if (const char* env = std::getenv("CROWDRUN_ASSETS"); env && *env) return env;
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+    return fs::path(CROWDRUN_TESTS_DIR).parent_path() / "assets";
 }
 
 Color MeanOpaqueColour(const Texture2D& t) {

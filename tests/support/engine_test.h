@@ -1,0 +1,50 @@
+#pragma once
+// The base of the engine-level test fixtures: an engine, a settings store of its own in a
+// fresh temporary folder and a sink that records every log line, with the process-wide state
+// of the engine layer reset before and after each test: scene build list and reader, asset
+// cache, time scale, screen size, haptics backend, network reachability, opened URLs, the
+// audio listener's pause and the console log. Game-level fixtures derive from GameTest
+// (game_test.h), which resets the game's own state as well.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/audio/audio_source.h"
+#include "platform/engine/engine.h"
+#include "platform/haptics/haptics.h"
+#include "platform/log/log.h"
+#include "platform/net/network.h"
+#include "platform/net/url_opener.h"
+#include "platform/scene/asset.h"
+#include "platform/scene/scene.h"
+#include "platform/time/time.h"
+#include "platform/ui/ui_screen.h"
+#include "tests/support/temp_prefs.h"
+
+namespace crowdrun {
+
+inline void ResetEngineLayerState() {
+    SceneManager::SetBuildList({});
+    SceneManager::SetFileReader(nullptr);
+    AssetRegistry::Clear();
+    Time::SetTimeScale(1);
+    UiScreen::Reset();
+    Haptics::SetBackend(nullptr);
+    Network::OverrideReachability(std::nullopt);
+    UrlOpener::SetRecorder(nullptr);
+    AudioListener::pause = false;
+    Log::SetConsoleEnabled(true);
+    Log::SetConsoleMinLevel(LogLevel::Info);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() { ResetEngineLayerState(); }
+    ~EngineTest() override { ResetEngineLayerState(); }
+
+    TempPrefs prefs;
+    Engine engine;
+    CapturingLogSink log;
+};
+
+}  // namespace crowdrun
