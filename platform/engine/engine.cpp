@@ -10,6 +10,8 @@
 //   [SECTION] Construction scope
 #include "platform/engine/engine.h"
 
+#include <atomic>
+
 
 #include <algorithm>
 #include "platform/scene/component_index.h"
@@ -23,7 +25,8 @@
 namespace crowdrun {
 
 namespace {
-Engine* g_current = nullptr;
+// Read from other threads too (messages and dispatched actions posted from outside).
+std::atomic<Engine*> g_current{nullptr};
 
 void CollectPreOrder(GameObject& root, std::vector<GameObject*>& out) {
     out.push_back(&root);
@@ -49,7 +52,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     persistentScene_ = std::make_unique<Scene>();
     persistentScene_->name_ = "DontDestroyOnLoad";
     persistentScene_->loaded_ = true;
-    g_current = this;
+    g_current.store(this, std::memory_order_release);
 }
 
 Engine::~Engine() {
@@ -63,18 +66,20 @@ Engine::~Engine() {
     scheduler_.ClearRoutines();
     systems_.clear();
     ownedSystems_.clear();
-    if (g_current == this) g_current = nullptr;
+    Engine* self = this;
+    g_current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 Engine& Engine::Current() {
-    if (!g_current) {
+    Engine* current = g_current.load(std::memory_order_acquire);
+    if (!current) {
         Log::Error("no engine is running");
         std::terminate();
     }
-    return *g_current;
+    return *current;
 }
 
-Engine* Engine::TryCurrent() { return g_current; }
+Engine* Engine::TryCurrent() { return g_current.load(std::memory_order_acquire); }
 
 void Engine::AddSystem(EngineSystem* system) {
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())

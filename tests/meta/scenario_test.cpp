@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 std::string AssetsDir() {
     if (const char* env = std::getenv("CROWDRUN_ASSETS"); env && *env) return env;
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets").string();
+    return (fs::path(CROWDRUN_TESTS_DIR).parent_path() / "assets").string();
 }
 
 // WCAG relative luminance and contrast ratio.
