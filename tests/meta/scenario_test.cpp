@@ -127,7 +127,8 @@ protected:
             // Before the gate, out of the way of an obstacle ahead: to the side it leaves wider.
             for (const ObstacleInfo& o : ListObstacles()) {
                 const float ahead = o.position.z - root->z;
-                if (!o.active || ahead < -o.size.z / 2 - 1 || ahead > 25 || o.position.z > g.position.z)
+                if (!o.active || ahead < -o.size.z / 2 - 1 || ahead > 25 ||
+                    o.position.z > g.position.z)
                     continue;
                 const float left = o.position.x - o.size.x / 2 - limits->minX;
                 const float right = limits->maxX - (o.position.x + o.size.x / 2);
@@ -354,6 +355,48 @@ TEST_F(GameScenarioTest, GroundPickerVisiblyChangesTheGround) {
         }
         EXPECT_LT(std::min({c.r, c.g, c.b}), 0.4f) << "a pale ground shows white in the sun";
         seen.push_back(c);
+    }
+}
+
+// The extras' side buttons belong to the level in play: once the win or the loss panel covers
+// the screen they lie under it, drawn before it, and a tap on one lands on the panel.
+TEST_F(GameScenarioTest, WinAndLossPanelsCoverTheExtrasButtons) {
+    Launch();
+    ASSERT_TRUE(PlayLevel());
+    // The ads the win panel asks for come on top of everything; close them first.
+    for (const char* ad : {"/UiCanvas_Inters/Panel/AD/Close", "/UiCanvas_BigNative/Panel/AD/Close"})
+        if (Visible(ad)) ASSERT_TRUE(UiSystem::TapByPath(ad)) << ad;
+    engine.RunFrame(kFrame);
+    for (const char* panel : {"/Canvas/WinPanel", "/Canvas/LossPanel"}) {
+        SCOPED_TRACE(panel);
+        for (const char* each : {"/Canvas/WinPanel", "/Canvas/LossPanel"})
+            UiSystem::FindIncludingInactive(each)->SetActive(std::string(each) == panel);
+        engine.RunFrame(kFrame);
+        for (const char* ad :
+             {"/UiCanvas_Inters/Panel/AD/Close", "/UiCanvas_BigNative/Panel/AD/Close"})
+            if (Visible(ad)) ASSERT_TRUE(UiSystem::TapByPath(ad)) << ad;
+        engine.RunFrame(kFrame);
+        const std::vector<UiElementView> drawn = UiSystem::CollectDrawList();
+        auto drawnAt = [&](const std::string& path) {
+            for (size_t i = 0; i < drawn.size(); ++i)
+                if (drawn[i].object->transform().Path() == path) return static_cast<int>(i);
+            return -1;
+        };
+        const int cover = drawnAt(panel);
+        ASSERT_GE(cover, 0) << "the panel is drawn";
+        for (const char* button :
+             {"/Extras/ExtrasCanvas/BgTab", "/Extras/ExtrasCanvas/ExtrasOpen"}) {
+            SCOPED_TRACE(button);
+            const int at = drawnAt(button);
+            ASSERT_GE(at, 0) << "the button is still there, under the panel";
+            EXPECT_LT(at, cover) << "the button is drawn over the panel";
+            GameObject* go = engine.Find(button);
+            const Graphic* top =
+                UiSystem::HitTest(go->GetComponent<RectTransform>()->screenRect().center());
+            ASSERT_NE(top, nullptr);
+            EXPECT_EQ(top->transform().Path().rfind(panel, 0), 0u)
+                << "a tap on the button lands on " << top->transform().Path();
+        }
     }
 }
 
