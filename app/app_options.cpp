@@ -15,8 +15,10 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* AppUsage() {
-    return "usage: crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames N]\n"
-           "                [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] [--data-dir DIR]\n"
+    return "usage: crowdrun [--window | --headless] [--autoplay] [--levels N] [--seed S] [--frames "
+           "N]\n"
+           "                [--sdk default|simulated|jni] [--sdk-script FILE] [--offline] "
+           "[--data-dir DIR]\n"
            "                [--assets DIR] [--screenshot FILE.png] [--scene NAME] [--size WxH]\n"
            "                [--log-level debug|info|warning|error] [--log-file PATH] [--no-steer]\n"
            "                [--screenshot-every K]\n"
@@ -26,11 +28,14 @@ const char* AppUsage() {
            "  --screenshot-every K  also write every K-th frame of the run as FILE-0001.png,\n"
            "                     ... (numbered by frame); with --autoplay the bot plays\n"
            "                     them (--levels levels, or --frames frames when given)\n"
-           "  --log-level L      lowest level shown and written (default info; warning with --autoplay)\n"
+           "  --log-level L      lowest level shown and written (default info; warning with "
+           "--autoplay)\n"
            "  --log-file PATH    also append the log to PATH\n"
-           "  --sdk-script FILE  answers of the simulated channel SDK (needs --sdk simulated; README)\n"
+           "  --sdk-script FILE  answers of the simulated channel SDK (needs --sdk simulated; "
+           "README)\n"
            "  --no-steer         the autoplay bot runs straight, never steering\n"
-           "  --check-levels     report every level of the build list, with the bot's win rate over\n"
+           "  --check-levels     report every level of the build list, with the bot's win rate "
+           "over\n"
            "                     --seeds seeds (default 5); exit code 1 if a level has a problem\n"
            "  --exit-when-interactive  in a window: quit after the first frame in which the main\n"
            "                     menu's start button takes a tap, printing the time since start\n";
@@ -93,9 +98,12 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             o.seed = s;
         } else if (a == "--sdk") {
             if (!value(v)) return false;
-            if (v == "default") o.sdk = SdkMode::Default;
-            else if (v == "simulated") o.sdk = SdkMode::Simulated;
-            else if (v == "jni") o.sdk = SdkMode::Jni;
+            if (v == "default")
+                o.sdk = SdkMode::Default;
+            else if (v == "simulated")
+                o.sdk = SdkMode::Simulated;
+            else if (v == "jni")
+                o.sdk = SdkMode::Jni;
             else {
                 error = "--sdk is default, simulated or jni, got \"" + v + "\"";
                 return false;
@@ -117,9 +125,9 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
             if (!value(v)) return false;
             const size_t x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
-                w < AppOptions::kMinSide || h < AppOptions::kMinSide || w > AppOptions::kMaxSide ||
-                h > AppOptions::kMaxSide) {
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < AppOptions::kMinSide ||
+                h < AppOptions::kMinSide || w > AppOptions::kMaxSide || h > AppOptions::kMaxSide) {
                 error = "--size needs WIDTHxHEIGHT between 64 and 8192, got \"" + v + "\"";
                 return false;
             }

@@ -8,13 +8,13 @@
 #include "core/kaleo_tool.h"
 #include "core/stored_values.h"
 #include "gameplay/crowd_drag.h"
+#include "gameplay/mouse_input.h"
 #include "gameplay/player_increas_dec.h"
 #include "gameplay/track_view.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/storage/prefs.h"
-#include "gameplay/mouse_input.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_system.h"
 #include "sdk/full_screen_ad.h"
@@ -23,7 +23,7 @@ namespace crowdrun {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kLookAhead = 45.0f;    // world units of track the bot considers
+constexpr float kLookAhead = 45.0f;      // world units of track the bot considers
 constexpr float kCrowdHalfWidth = 3.0f;  // runners spawn up to 3 to either side
 constexpr float kMaxRunSeconds = 120.0f;
 // Real seconds a run may take with its ads, which stop the game's own clock meanwhile.
@@ -40,19 +40,21 @@ struct PanelStep {
     float waitAfter;  // seconds of play after the click, for what it sets moving
 };
 const PanelStep kPanelSteps[] = {
-    {kAdClose, false, 0.3f},                               // an ad placeholder in the way
-    {"WinPanel/MultiReward", true, 0.3f},                  // the multiplied reward, for a video
+    {kAdClose, false, 0.3f},               // an ad placeholder in the way
+    {"WinPanel/MultiReward", true, 0.3f},  // the multiplied reward, for a video
     {"UiCanvas_RewardChest/Panel/Chest0/Box", true, 0.3f},
     {"UiCanvas_RewardChest/Panel/Chest1/Box", true, 0.3f},
     // The chests shake before they show their coins; claim once all three have.
     {"UiCanvas_RewardChest/Panel/Chest2/Box", true, 2.5f},
-    {"UiCanvas_RewardChest/Panel/Claim", true, 0.3f},      // the chests' total, for a video
+    {"UiCanvas_RewardChest/Panel/Claim", true, 0.3f},  // the chests' total, for a video
     {"UiCanvas_RewardChest/Panel/Close", false, 0.3f},
     {"WinPanel/Next", false, 0.3f},
     {"LossPanel/HomeReturn_Bt", false, 0.3f},
 };
 
-int LevelsWon() { return StoredValues::ReadInt("lvlCount", 0); }
+int LevelsWon() {
+    return StoredValues::ReadInt("lvlCount", 0);
+}
 
 // The extras panel's rewards: a one-time parcel for the wallet, a lock that opens after a
 // countdown, a lock bought from the wallet. Their keys say whether they were taken.
@@ -106,7 +108,8 @@ float AutoplayBot::ChooseTargetX(float crowdX, float crowdZ, int crowd, float mi
         for (const GateInfo& o : gates) {
             if (o.gate != g.pair || !o.active) continue;
             int c = ApplyGate(o, crowd);
-            if (c > bestCount || (c == bestCount && std::fabs(o.position.x - crowdX) < std::fabs(best->position.x - crowdX))) {
+            if (c > bestCount || (c == bestCount && std::fabs(o.position.x - crowdX) <
+                                                        std::fabs(best->position.x - crowdX))) {
                 best = &o;
                 bestCount = c;
             }
@@ -130,9 +133,9 @@ float AutoplayBot::ChooseTargetX(float crowdX, float crowdZ, int crowd, float mi
             // next gate only once it is taken.
             float weight = 10.0f / (1.0f + std::max(0.0f, front) / 30.0f);
             if (gateX && front > gateZ - crowdZ) weight *= 0.1f;
-            cost += weight * 100.0f *
-                    Overlap(x, half, o.position.x - o.size.x * 0.5f,
-                            o.position.x + o.size.x * 0.5f);
+            cost +=
+                weight * 100.0f *
+                Overlap(x, half, o.position.x - o.size.x * 0.5f, o.position.x + o.size.x * 0.5f);
         }
         if (gateX) {
             // Lined up with the gate once it is near; before that, the way there is free.
@@ -264,8 +267,8 @@ void AutoplayBot::Shop(LevelResult& out) {
     };
     if (character && (!coin || characterCost <= coinCost)) {
         if (UiSystem::ClickByPath("Upgrades/Character"))
-            out.bought.push_back("character level " +
-                                 std::to_string(KaleoTool::GetCharacterLv()) + price());
+            out.bought.push_back("character level " + std::to_string(KaleoTool::GetCharacterLv()) +
+                                 price());
     } else if (coin) {
         if (UiSystem::ClickByPath("Upgrades/Coin"))
             out.bought.push_back("coin level " + std::to_string(KaleoTool::GetCoinLv()) + price());
@@ -344,8 +347,10 @@ bool AutoplayBot::LeaveLevel(bool won) {
     if (crowdObj && !engine_.quitRequested()) {
         Log::Warning("autoplay: the panels did not lead on; taking the level flow directly");
         if (Player_increas_dec* crowd = FindCrowd()) {
-            if (won) crowd->loadRandScene();
-            else SceneManager::LoadScene(scene);
+            if (won)
+                crowd->loadRandScene();
+            else
+                SceneManager::LoadScene(scene);
         }
         Frame();
     }
@@ -375,8 +380,9 @@ bool AutoplayBot::Run(const std::function<void(const LevelResult&)>& onLevel) {
 
 std::string FormatLevelResult(const LevelResult& r) {
     char line[200];
-    int n = std::snprintf(line, sizeof line, "level %lld (%s, %.1f s): ",
-                          static_cast<long long>(r.level), r.scene.c_str(), r.seconds);
+    int n = std::snprintf(line, sizeof line,
+                          "level %lld (%s, %.1f s): ", static_cast<long long>(r.level),
+                          r.scene.c_str(), r.seconds);
     n = std::max(0, std::min(n, static_cast<int>(sizeof line)));
     if (r.won) {
         std::snprintf(line + n, sizeof line - n,

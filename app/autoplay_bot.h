@@ -27,10 +27,10 @@ struct LevelResult {
     std::string scene;   // its name in the build list
     bool won = false;
     int crowdAtFinish = 0;
-    int coinsPaid = 0;  // everything the level and its panels paid (reward, video, chest)
+    int coinsPaid = 0;   // everything the level and its panels paid (reward, video, chest)
     int coinsSpent = 0;  // game coins spent in the menu before the run
     int balance = 0;
-    float seconds = 0;  // game time of the run
+    float seconds = 0;                // game time of the run
     std::vector<std::string> bought;  // what the bot took in the menus, in order
 };
 

@@ -10,10 +10,10 @@
 #include "app/baked_glyphs.h"
 #include "app/game_registration.h"
 #include "app/headless_runner.h"
-#include "app/startup_probe.h"
 #include "app/jni_android_side.h"
-#include "app/level_fallback.h"
 #include "app/level_checker.h"
+#include "app/level_fallback.h"
+#include "app/startup_probe.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/net/network.h"
@@ -123,7 +123,8 @@ int RunGame(const AppOptions& o) {
         return 1;
     }
 
-    bool window = o.mode == RunMode::Window || (o.mode == RunMode::Auto && HasDisplay() && !o.autoplay);
+    bool window =
+        o.mode == RunMode::Window || (o.mode == RunMode::Auto && HasDisplay() && !o.autoplay);
 #ifndef HAVE_CROWDRUN_DESKTOP
     if (o.mode == RunMode::Window) {
         Log::Error("this build has no desktop front end; run with --headless");
@@ -154,7 +155,8 @@ int RunGame(const AppOptions& o) {
         Log::Error("--sdk jni: " + error);
         return 1;
     }
-    LevelFallback fallback(engine, window ? LevelFallback::Mode::FallBack : LevelFallback::Mode::Stop);
+    LevelFallback fallback(engine,
+                           window ? LevelFallback::Mode::FallBack : LevelFallback::Mode::Stop);
     InstallGameServices(engine, o, std::move(sdkScript));
     if (!engine.LoadSceneNow(startScene)) return 1;
     // The progress of a store that cannot be written is still played; the player hears once
@@ -189,7 +191,8 @@ int RunGame(const AppOptions& o) {
             d.afterFrame = [&frame] {
                 ++frame;
                 if (!MainMenuInteractive()) return true;
-                std::printf("interactive: main menu after %.3f s (frame %d)\n", SecondsSinceStart(), frame);
+                std::printf("interactive: main menu after %.3f s (frame %d)\n", SecondsSinceStart(),
+                            frame);
                 std::fflush(stdout);
                 return false;
             };
@@ -199,7 +202,8 @@ int RunGame(const AppOptions& o) {
 #endif
     const int code = RunHeadless(engine, o);
     if (!fallback.failure().empty()) {
-        std::fprintf(stderr, "crowdrun: a level could not be loaded: %s\n", fallback.failure().c_str());
+        std::fprintf(stderr, "crowdrun: a level could not be loaded: %s\n",
+                     fallback.failure().c_str());
         return 1;
     }
     return code;

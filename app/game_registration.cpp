@@ -1,20 +1,19 @@
 #include "app/game_registration.h"
 
-#include "platform/engine/engine.h"
-#include "platform/platform_components.h"
+#include "core/core_components.h"
+#include "gameplay/gameplay_components.h"
+#include "meta/meta_components.h"
 #include "platform/audio/audio_system.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
+#include "platform/platform_components.h"
 #include "platform/render/render_system.h"
 #include "platform/tween/tween_system.h"
-
-#include "core/core_components.h"
 #include "sdk/sdk_components.h"
 #include "sdk/sdk_setup.h"
-#include "meta/meta_components.h"
 #include "ui/privacy_policy_tool.h"
 #include "ui/ui_shell_components.h"
-#include "gameplay/gameplay_components.h"
 
 namespace crowdrun {
 

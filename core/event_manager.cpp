@@ -1,6 +1,5 @@
 #include "core/event_manager.h"
 
-
 #include <cxxabi.h>
 
 #include <algorithm>

@@ -1,11 +1,10 @@
 #include "core/global_object.h"
 
-#include "platform/scene/asset.h"
-
 #include <utility>
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/scene/asset.h"
 #include "platform/scene/scene.h"
 
 namespace crowdrun {

@@ -1,11 +1,11 @@
 #include "core/kaleo_tool.h"
-#include "core/saturate.h"
-#include "core/stored_values.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "core/event_manager.h"
+#include "core/saturate.h"
+#include "core/stored_values.h"
 #include "core/version.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"

@@ -1,5 +1,4 @@
 #include "gameplay/player_increas_dec.h"
-#include "core/saturate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 
 #include "core/add_vibrations.h"
 #include "core/kaleo_tool.h"
+#include "core/saturate.h"
 #include "core/stored_values.h"
 #include "gameplay/crowd_drag.h"
 #include "gameplay/effects/run_feedback.h"
@@ -26,7 +26,9 @@
 namespace crowdrun {
 namespace {
 
-int32_t SaturatedSum(int64_t a, int64_t b) { return SaturateToInt32(a + b); }
+int32_t SaturatedSum(int64_t a, int64_t b) {
+    return SaturateToInt32(a + b);
+}
 
 Text* UiTextOf(GameObject* obj) {
     return obj ? obj->GetComponent<Text>() : nullptr;
@@ -350,7 +352,8 @@ void Player_increas_dec::openWinPanel() {
     int32_t reward =
         SaturatedSum(crowdCount(), KaleoTool::GetCoinCountByLv(KaleoTool::GetCoinLv()));
     SetWinPanelCoins(reward);
-    Prefs::SetInt(KaleoTool::kLvlCount, SaturatedSum(StoredValues::ReadInt(KaleoTool::kLvlCount, 0), 1));
+    Prefs::SetInt(KaleoTool::kLvlCount,
+                  SaturatedSum(StoredValues::ReadInt(KaleoTool::kLvlCount, 0), 1));
     Prefs::SetInt(KaleoTool::kGameCoin,
                   SaturatedSum(StoredValues::ReadInt(KaleoTool::kGameCoin, 0), reward));
     // The win is saved at once: a game killed on the win panel must not lose it.

@@ -10,8 +10,8 @@
 #include "gameplay/m_calculation.h"
 #include "gameplay/movement.h"
 #include "gameplay/ping_pong_move.h"
-#include "gameplay/rotate_self.h"
 #include "gameplay/player_increas_dec.h"
+#include "gameplay/rotate_self.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 

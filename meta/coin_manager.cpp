@@ -1,11 +1,11 @@
 #include "meta/coin_manager.h"
-#include "core/saturate.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
 #include "core/add_vibrations.h"
+#include "core/saturate.h"
 #include "core/stored_values.h"
 #include "meta/coin_fly.h"
 #include "platform/audio/audio_source.h"

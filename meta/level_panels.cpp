@@ -5,18 +5,20 @@
 
 #include "core/event_manager.h"
 #include "core/kaleo_tool.h"
+#include "core/saturate.h"
 #include "core/version.h"
 #include "meta/meta_util.h"
 #include "meta/routines/coroutine_helper.h"
 #include "platform/log/log.h"
-#include "core/saturate.h"
 #include "platform/scene/scene.h"
 #include "sdk/sdk_manager.h"
 
 namespace crowdrun {
 namespace {
 
-int32_t SaturatedProduct(int64_t a, int64_t b) { return SaturateToInt32(a * b); }
+int32_t SaturatedProduct(int64_t a, int64_t b) {
+    return SaturateToInt32(a * b);
+}
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "meta/reward_chest.h"
-#include "core/saturate.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "core/kaleo_tool.h"
+#include "core/saturate.h"
 #include "gameplay/player_increas_dec.h"
 #include "meta/meta_util.h"
 #include "meta/routines/coroutine_helper.h"

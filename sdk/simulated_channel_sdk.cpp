@@ -66,7 +66,8 @@ SimulatedChannelSdk::SimulatedChannelSdk(SdkScript script) : script_(std::move(s
     }
     if (script_.login && script_.login->answer && !script_.login->silent())
         loginSucceeds = *script_.login->answer == "ok";
-    if (script_.login && script_.login->delaySeconds) loginDelaySeconds = *script_.login->delaySeconds;
+    if (script_.login && script_.login->delaySeconds)
+        loginDelaySeconds = *script_.login->delaySeconds;
     if (script_.video && script_.video->delaySeconds) videoSeconds = *script_.video->delaySeconds;
     const std::pair<const char*, const std::optional<bool>*> flags[] = {
         {"getVideoFlag", &script_.videoAvailable},
@@ -132,7 +133,9 @@ BridgeValue SimulatedChannelSdk::OnMessage(const BridgeCall& call) {
             CoverScreen(&videoCover_, "▶ 激励视频播放中", videoSeconds);
             const bool scripted = script_.video && script_.video->answer;
             Reply(script_.video, "video", 7,
-                  scripted ? *script_.video->answer : videoWatched ? "1" : "0",
+                  scripted       ? *script_.video->answer
+                  : videoWatched ? "1"
+                                 : "0",
                   videoSeconds + answerLagSeconds);
             break;
         }

@@ -2,8 +2,8 @@
 // Resamples a texture in place, spreading the result rows over worker threads: one range per
 // processor (at most one per row), the last range on the calling thread, which blocks until
 // every range is done. The workers read the texture where it is and write one result buffer
-// that they are the first to touch; the texture then takes that buffer as its pixels. Each scaling keeps its own state, so scalings on different threads
-// never share anything.
+// that they are the first to touch; the texture then takes that buffer as its pixels. Each scaling
+// keeps its own state, so scalings on different threads never share anything.
 //
 // Bilinear needs a source of at least 2 x 2; both kinds need a result size the texture
 // accepts. A call outside those limits logs an error, returns false and leaves the texture.

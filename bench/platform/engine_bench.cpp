@@ -1,6 +1,5 @@
 // Engine core costs: object churn, Instantiate, the per-frame call, memory per runner.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include "platform/engine/engine.h"
@@ -78,14 +77,16 @@ void BM_InstantiateFiveComponentTemplate(benchmark::State& state) {
     auto* root = GameObject::Create("crowd");
     for (auto _ : state) {
         state.PauseTiming();
-        for (Transform* t : std::vector<Transform*>(root->transform().children())) engine.DestroyImmediate(&t->gameObject());
+        for (Transform* t : std::vector<Transform*>(root->transform().children()))
+            engine.DestroyImmediate(&t->gameObject());
         state.ResumeTiming();
-        for (int i = 0; i < 5000; ++i) Instantiate(*tmpl, Vec3{0, 0, float(i)}, Quat::Identity(), &root->transform());
+        for (int i = 0; i < 5000; ++i)
+            Instantiate(*tmpl, Vec3{0, 0, float(i)}, Quat::Identity(), &root->transform());
     }
     state.SetItemsProcessed(state.iterations() * 5000);
     state.counters["ns_per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * 5000), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
+        static_cast<double>(state.iterations() * 5000),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_InstantiateFiveComponentTemplate)->Unit(benchmark::kMillisecond);
 
@@ -96,8 +97,8 @@ void BM_Frame10kEmptyBehaviours(benchmark::State& state) {
     engine.RunFrame(0.016f);
     for (auto _ : state) engine.RunFrame(0.016f);
     state.counters["ns_per_behaviour"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 10000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
+        static_cast<double>(state.iterations()) * 10000,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_Frame10kEmptyBehaviours)->Unit(benchmark::kMicrosecond);
 

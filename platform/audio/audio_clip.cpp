@@ -28,10 +28,10 @@ void AudioClip::Sanitize(std::vector<float>& samples, int channels) {
     for (float& s : samples) s = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
 }
 
-std::shared_ptr<AudioClip> AudioClip::MadeInBackground(int sampleRate, int channels,
-                                                       size_t frames,
+std::shared_ptr<AudioClip> AudioClip::MadeInBackground(int sampleRate, int channels, size_t frames,
                                                        std::function<std::vector<float>()> make) {
-    if (sampleRate < 1 || channels < 1 || !make) return std::make_shared<AudioClip>(sampleRate, channels, std::vector<float>{});
+    if (sampleRate < 1 || channels < 1 || !make)
+        return std::make_shared<AudioClip>(sampleRate, channels, std::vector<float>{});
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->sampleRate_ = sampleRate;
     clip->channels_ = channels;

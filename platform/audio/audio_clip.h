@@ -36,7 +36,9 @@ public:
     // Samples per channel.
     size_t frameCount() const { return frames_; }
     double length() const { return sampleRate_ > 0 ? double(frameCount()) / sampleRate_ : 0.0; }
-    const std::vector<float>& samples() const { return pending_.valid() ? pending_.get() : samples_; }
+    const std::vector<float>& samples() const {
+        return pending_.valid() ? pending_.get() : samples_;
+    }
     std::vector<int16_t> ToInt16() const;
 
 private:

@@ -7,8 +7,8 @@
 // One frame (Step): window events to input; the engine's frame (the RenderSystem draws the
 // scene into the backend's target at its end); the world texts and the canvas UI over it;
 // then present. A frame at whose end a new scene came in is not presented: that scene is
-// first drawn once its start hooks have run. Closing hands the engine back its null render and audio backends, so the
-// engine may outlive the session.
+// first drawn once its start hooks have run. Closing hands the engine back its null render and
+// audio backends, so the engine may outlive the session.
 #include <memory>
 #include <string>
 

@@ -10,17 +10,15 @@
 //   [SECTION] Construction scope
 #include "platform/engine/engine.h"
 
-#include <atomic>
-
-
 #include <algorithm>
-#include "platform/scene/component_index.h"
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <functional>
 
-#include "platform/scene/guarded_call.h"
 #include "platform/log/log.h"
+#include "platform/scene/component_index.h"
+#include "platform/scene/guarded_call.h"
 
 namespace crowdrun {
 
@@ -79,7 +77,9 @@ Engine& Engine::Current() {
     return *current;
 }
 
-Engine* Engine::TryCurrent() { return g_current.load(std::memory_order_acquire); }
+Engine* Engine::TryCurrent() {
+    return g_current.load(std::memory_order_acquire);
+}
 
 void Engine::AddSystem(EngineSystem* system) {
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
@@ -141,7 +141,8 @@ void Engine::SetApplicationPaused(bool paused) {
     ForEachObject(
         [&](GameObject& o) {
             for (auto& c : o.components_)
-                if (c->isBehaviour_ && c->enabledActive_) targets.push_back(static_cast<Behaviour*>(c.get()));
+                if (c->isBehaviour_ && c->enabledActive_)
+                    targets.push_back(static_cast<Behaviour*>(c.get()));
         },
         false);
     for (Behaviour* b : targets)
@@ -155,7 +156,8 @@ void Engine::StageMessages() {
     for (auto& m : external_.TakeAll()) {
         GameObject* target = Find(m.objectName);
         if (!target) {
-            Log::Error("message for missing object \"" + m.objectName + "\" (" + m.method + ") dropped");
+            Log::Error("message for missing object \"" + m.objectName + "\" (" + m.method +
+                       ") dropped");
             continue;
         }
         target->SendMessage(m.method, &m.text);
@@ -174,7 +176,8 @@ void Engine::StageFixed(float scaledDt) {
                 GuardedCall(*b, "OnFixedUpdate", [&] { b->OnFixedUpdate(); });
             }
         }
-        for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->FixedStep(static_cast<float>(step));
+        for (EngineSystem* s : std::vector<EngineSystem*>(systems_))
+            s->FixedStep(static_cast<float>(step));
         time_.inFixedStep = false;
         fixedAccumulator_ -= step;
         ++steps;
@@ -237,8 +240,10 @@ void Engine::StageDestruction() {
         for (auto& d : due) {
             Object* o = d.target.GetObject();
             if (!o) continue;
-            if (d.isObject) Destroy(static_cast<GameObject*>(o));
-            else Destroy(static_cast<Component*>(o));
+            if (d.isObject)
+                Destroy(static_cast<GameObject*>(o));
+            else
+                Destroy(static_cast<Component*>(o));
         }
     }
     // Destruction hooks may destroy more; loop until nothing is left.
@@ -281,7 +286,8 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 void Engine::UnregisterObject(GameObject* obj) {
     int32_t slot = obj->registrySlot_;
-    if (slot < 0 || slot >= static_cast<int32_t>(objects_.size()) || objects_[slot].get() != obj) return;
+    if (slot < 0 || slot >= static_cast<int32_t>(objects_.size()) || objects_[slot].get() != obj)
+        return;
     std::unique_ptr<GameObject> doomed = std::move(objects_[slot]);
     if (slot != static_cast<int32_t>(objects_.size()) - 1) {
         objects_[slot] = std::move(objects_.back());
@@ -412,7 +418,8 @@ void Engine::DestroyComponentNow(Component& c) {
     }
     if (c.startQueued_) {
         int32_t slot = c.updateSlot_;
-        if (slot >= 0 && slot < static_cast<int32_t>(pendingStarts_.size()) && pendingStarts_[slot] == &c)
+        if (slot >= 0 && slot < static_cast<int32_t>(pendingStarts_.size()) &&
+            pendingStarts_[slot] == &c)
             pendingStarts_[slot] = nullptr;
         c.startQueued_ = false;
         c.updateSlot_ = -1;
@@ -474,7 +481,11 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    ForEachObject([&](GameObject& o) { if (*o.tag_ == tag) out.push_back(&o); }, false);
+    ForEachObject(
+        [&](GameObject& o) {
+            if (*o.tag_ == tag) out.push_back(&o);
+        },
+        false);
     return out;
 }
 
@@ -496,7 +507,8 @@ void Engine::MarkPersistent(GameObject& obj) {
 
 // [SECTION] Construction scope
 
-ConstructionScope::ConstructionScope(Engine& engine) : engine_(engine), previous_(engine.constructionBatch_) {
+ConstructionScope::ConstructionScope(Engine& engine)
+    : engine_(engine), previous_(engine.constructionBatch_) {
     engine_.constructionBatch_ = &built_;
 }
 

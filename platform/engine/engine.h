@@ -142,7 +142,9 @@ public:
     // Loads the scene now, outside the frame loop (start-up).
     bool LoadSceneNow(int buildIndex) { return loader_.LoadNow(buildIndex); }
     // See SceneLoader::SetFailureHandler.
-    void SetLoadFailureHandler(SceneLoader::FailureHandler handler) { loader_.SetFailureHandler(std::move(handler)); }
+    void SetLoadFailureHandler(SceneLoader::FailureHandler handler) {
+        loader_.SetFailureHandler(std::move(handler));
+    }
 
     // Routines and delayed calls.
     Scheduler& scheduler() { return scheduler_; }
@@ -271,8 +273,12 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
 }
 
 // Short forms for game code.
-inline void Destroy(GameObject* obj, float delay = 0) { Engine::Current().Destroy(obj, delay); }
-inline void Destroy(Component* c, float delay = 0) { Engine::Current().Destroy(c, delay); }
+inline void Destroy(GameObject* obj, float delay = 0) {
+    Engine::Current().Destroy(obj, delay);
+}
+inline void Destroy(Component* c, float delay = 0) {
+    Engine::Current().Destroy(c, delay);
+}
 inline GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
     return Engine::Current().Instantiate(original, parent);
 }

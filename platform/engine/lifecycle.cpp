@@ -5,7 +5,6 @@
 
 namespace crowdrun {
 
-
 void Engine::Refresh(Component& c) {
     GameObject& go = *c.gameObject_;
     auto alive = [&] { return !go.dormant_ && !c.destroying_ && go.activeInHierarchy(); };
@@ -17,8 +16,10 @@ void Engine::Refresh(Component& c) {
     if (want && !c.enabledActive_) {
         c.enabledActive_ = true;
         if (c.isBehaviour_) {
-            if (c.started_) AddUpdatable(c);
-            else QueueStart(c);
+            if (c.started_)
+                AddUpdatable(c);
+            else
+                QueueStart(c);
         }
         GuardedCall(c, "OnEnable", [&] { c.OnEnable(); });
     } else if (!want && c.enabledActive_) {
@@ -38,7 +39,8 @@ void Engine::RefreshTree(GameObject& root) {
     bool active = root.activeInHierarchy();
     if (!active) {
         for (auto& c : root.components_)
-            if (c->isBehaviour_ && c->routineCount_ > 0) scheduler_.StopRoutinesOf(static_cast<Behaviour*>(c.get()));
+            if (c->isBehaviour_ && c->routineCount_ > 0)
+                scheduler_.StopRoutinesOf(static_cast<Behaviour*>(c.get()));
     }
     std::vector<Ref<GameObject>> kids;
     kids.reserve(root.transform_.children_.size());

@@ -27,10 +27,14 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -106,8 +110,12 @@ void Log::SetConsoleMinLevel(LogLevel level) {
     s.consoleMin = level;
 }
 
-CapturingLogSink::CapturingLogSink() { Log::AddSink(this); }
-CapturingLogSink::~CapturingLogSink() { Log::RemoveSink(this); }
+CapturingLogSink::CapturingLogSink() {
+    Log::AddSink(this);
+}
+CapturingLogSink::~CapturingLogSink() {
+    Log::RemoveSink(this);
+}
 
 void CapturingLogSink::Write(LogLevel level, std::string_view line) {
     std::lock_guard lock(mutex_);
@@ -121,8 +129,9 @@ std::vector<LogLine> CapturingLogSink::Lines() const {
 
 bool CapturingLogSink::Contains(std::string_view fragment) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });
+    return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+        return l.text.find(fragment) != std::string::npos;
+    });
 }
 
 bool CapturingLogSink::Contains(LogLevel level, std::string_view fragment) const {
@@ -134,8 +143,8 @@ bool CapturingLogSink::Contains(LogLevel level, std::string_view fragment) const
 
 size_t CapturingLogSink::Count(LogLevel level) const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(
-        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(),
+                                             [&](const LogLine& l) { return l.level == level; }));
 }
 
 void CapturingLogSink::Clear() {

@@ -9,7 +9,9 @@ std::mt19937_64& Random::Engine() {
     return engine;
 }
 
-void Random::Seed(uint64_t seed) { Engine().seed(seed); }
+void Random::Seed(uint64_t seed) {
+    Engine().seed(seed);
+}
 
 uint64_t Random::SeedFromEntropy() {
     std::random_device entropy;
@@ -33,6 +35,8 @@ int Random::Range(int a, int b) {
     return d(Engine());
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 }  // namespace crowdrun

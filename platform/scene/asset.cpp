@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 
 #include "platform/log/log.h"
 
@@ -31,14 +31,16 @@ void AssetRegistry::RegisterLoader(std::string_view kind, Loader loader) {
     R().loaders[std::string(kind)] = std::move(loader);
 }
 
-void AssetRegistry::Add(std::string_view kind, const std::string& name, std::shared_ptr<Asset> asset) {
+void AssetRegistry::Add(std::string_view kind, const std::string& name,
+                        std::shared_ptr<Asset> asset) {
     if (asset) asset->SetName(name);
     std::lock_guard lock(R().mutex);
     R().cache[{std::string(kind), name}] = std::move(asset);
     R().pinned.insert({std::string(kind), name});
 }
 
-std::shared_ptr<Asset> AssetRegistry::Find(std::string_view kind, const std::string& name, std::string* error) {
+std::shared_ptr<Asset> AssetRegistry::Find(std::string_view kind, const std::string& name,
+                                           std::string* error) {
     Loader loader;
     {
         std::lock_guard lock(R().mutex);
@@ -55,7 +57,8 @@ std::shared_ptr<Asset> AssetRegistry::Find(std::string_view kind, const std::str
     std::string err;
     auto asset = loader(name, err);
     if (!asset) {
-        if (error) *error = err.empty() ? "no asset \"" + std::string(kind) + "/" + name + "\"" : err;
+        if (error)
+            *error = err.empty() ? "no asset \"" + std::string(kind) + "/" + name + "\"" : err;
         return nullptr;
     }
     asset->SetName(name);

@@ -21,7 +21,8 @@ private:
 class AssetRegistry {
 public:
     // A loader makes the asset `name` of its kind, or returns null and fills `error`.
-    using Loader = std::function<std::shared_ptr<Asset>(const std::string& name, std::string& error)>;
+    using Loader =
+        std::function<std::shared_ptr<Asset>(const std::string& name, std::string& error)>;
 
     static void RegisterLoader(std::string_view kind, Loader loader);
     // Makes an asset available under a name without a loader (generated content, tests).

@@ -14,9 +14,15 @@ Component::~Component() {
     ComponentIndex::Remove(*this);
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::tag() const { return gameObject_->tag(); }
-bool Component::CompareTag(std::string_view t) const { return gameObject_->CompareTag(t); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag();
+}
+bool Component::CompareTag(std::string_view t) const {
+    return gameObject_->CompareTag(t);
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -25,7 +31,9 @@ void Component::SetEnabled(bool on) {
         Engine::Current().Refresh(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabledActive_; }
+bool Component::isActiveAndEnabled() const {
+    return enabledActive_;
+}
 
 const MethodTable& MethodTable::Of(Component& c) {
     // Keyed by the type's name literal: one table per type, built on first use.

@@ -37,12 +37,14 @@ class RoutineHandle;
 
 // Declares the type's name and a factory for it; put it in the public part of every
 // concrete component class.
-#define CROWDRUN_COMPONENT(T)                                                      \
-public:                                                                            \
-    static constexpr const char* kTypeName = #T;                                   \
-    const char* TypeName() const override { return kTypeName; }                    \
-    std::unique_ptr<::crowdrun::Component> NewOfSameType() const override {        \
-        return std::make_unique<T>();                                              \
+#define CROWDRUN_COMPONENT(T)                                               \
+public:                                                                     \
+    static constexpr const char* kTypeName = #T;                            \
+    const char* TypeName() const override {                                 \
+        return kTypeName;                                                   \
+    }                                                                       \
+    std::unique_ptr<::crowdrun::Component> NewOfSameType() const override { \
+        return std::make_unique<T>();                                       \
     }
 
 class Component : public Object {

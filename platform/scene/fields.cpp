@@ -8,18 +8,30 @@ namespace crowdrun {
 
 const char* FieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Int64: return "int64";
-        case FieldKind::Float: return "float";
-        case FieldKind::String: return "string";
-        case FieldKind::Vec2: return "vec2";
-        case FieldKind::Vec3: return "vec3";
-        case FieldKind::Color: return "color";
-        case FieldKind::Ref: return "reference";
-        case FieldKind::Asset: return "asset";
-        case FieldKind::List: return "list";
-        case FieldKind::Struct: return "struct";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Int64:
+            return "int64";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Vec2:
+            return "vec2";
+        case FieldKind::Vec3:
+            return "vec3";
+        case FieldKind::Color:
+            return "color";
+        case FieldKind::Ref:
+            return "reference";
+        case FieldKind::Asset:
+            return "asset";
+        case FieldKind::List:
+            return "list";
+        case FieldKind::Struct:
+            return "struct";
     }
     return "?";
 }
@@ -38,21 +50,36 @@ void CopyStruct(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void
     Collector a, b;
     src.structOps->visit(src.ptr, a);
     dst.structOps->visit(dst.ptr, b);
-    for (size_t i = 0; i < a.fields.size() && i < b.fields.size(); ++i) CopyOne(a.fields[i], b.fields[i], remap, ctx);
+    for (size_t i = 0; i < a.fields.size() && i < b.fields.size(); ++i)
+        CopyOne(a.fields[i], b.fields[i], remap, ctx);
 }
 
 void CopyOne(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* ctx) {
     switch (src.kind) {
-        case FieldKind::Bool: *static_cast<bool*>(dst.ptr) = *static_cast<bool*>(src.ptr); break;
-        case FieldKind::Int: *static_cast<int32_t*>(dst.ptr) = *static_cast<int32_t*>(src.ptr); break;
-        case FieldKind::Int64: *static_cast<int64_t*>(dst.ptr) = *static_cast<int64_t*>(src.ptr); break;
-        case FieldKind::Float: *static_cast<float*>(dst.ptr) = *static_cast<float*>(src.ptr); break;
+        case FieldKind::Bool:
+            *static_cast<bool*>(dst.ptr) = *static_cast<bool*>(src.ptr);
+            break;
+        case FieldKind::Int:
+            *static_cast<int32_t*>(dst.ptr) = *static_cast<int32_t*>(src.ptr);
+            break;
+        case FieldKind::Int64:
+            *static_cast<int64_t*>(dst.ptr) = *static_cast<int64_t*>(src.ptr);
+            break;
+        case FieldKind::Float:
+            *static_cast<float*>(dst.ptr) = *static_cast<float*>(src.ptr);
+            break;
         case FieldKind::String:
             *static_cast<std::string*>(dst.ptr) = *static_cast<std::string*>(src.ptr);
             break;
-        case FieldKind::Vec2: *static_cast<Vec2*>(dst.ptr) = *static_cast<Vec2*>(src.ptr); break;
-        case FieldKind::Vec3: *static_cast<Vec3*>(dst.ptr) = *static_cast<Vec3*>(src.ptr); break;
-        case FieldKind::Color: *static_cast<Color*>(dst.ptr) = *static_cast<Color*>(src.ptr); break;
+        case FieldKind::Vec2:
+            *static_cast<Vec2*>(dst.ptr) = *static_cast<Vec2*>(src.ptr);
+            break;
+        case FieldKind::Vec3:
+            *static_cast<Vec3*>(dst.ptr) = *static_cast<Vec3*>(src.ptr);
+            break;
+        case FieldKind::Color:
+            *static_cast<Color*>(dst.ptr) = *static_cast<Color*>(src.ptr);
+            break;
         case FieldKind::Ref: {
             Object* o = static_cast<RefBase*>(src.ptr)->GetObject();
             if (o && remap) o = remap(o, ctx);
@@ -69,7 +96,9 @@ void CopyOne(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* c
                 CopyOne(src.list->element(src.ptr, i), dst.list->element(dst.ptr, i), remap, ctx);
             break;
         }
-        case FieldKind::Struct: CopyStruct(src, dst, remap, ctx); break;
+        case FieldKind::Struct:
+            CopyStruct(src, dst, remap, ctx);
+            break;
     }
 }
 

@@ -22,7 +22,20 @@ namespace crowdrun {
 
 class FieldVisitor;
 
-enum class FieldKind { Bool, Int, Int64, Float, String, Vec2, Vec3, Color, Ref, Asset, List, Struct };
+enum class FieldKind {
+    Bool,
+    Int,
+    Int64,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Color,
+    Ref,
+    Asset,
+    List,
+    Struct
+};
 
 const char* FieldKindName(FieldKind kind);
 
@@ -50,9 +63,9 @@ struct FieldInfo {
     const char* name = "";
     FieldKind kind = FieldKind::Int;
     void* ptr = nullptr;
-    const RefTypeInfo* ref = nullptr;  // Ref
-    const char* assetKind = nullptr;   // Asset
-    const ListOps* list = nullptr;     // List
+    const RefTypeInfo* ref = nullptr;      // Ref
+    const char* assetKind = nullptr;       // Asset
+    const ListOps* list = nullptr;         // List
     const StructOps* structOps = nullptr;  // Struct
 };
 
@@ -83,7 +96,9 @@ template <class T>
 struct IsAssetRef<AssetRef<T>> : std::true_type {};
 
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 }  // namespace fields_detail
 

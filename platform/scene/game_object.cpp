@@ -3,13 +3,15 @@
 #include <unordered_set>
 
 #include "platform/engine/engine.h"
-#include "platform/scene/guarded_call.h"
 #include "platform/log/log.h"
 #include "platform/scene/component_index.h"
+#include "platform/scene/guarded_call.h"
 
 namespace crowdrun {
 
-GameObject::GameObject() { transform_.gameObject_ = this; }
+GameObject::GameObject() {
+    transform_.gameObject_ = this;
+}
 
 const std::string& GameObject::InternTag(std::string tag) {
     static std::unordered_set<std::string> tags;

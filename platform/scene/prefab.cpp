@@ -5,8 +5,8 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
-#include "platform/scene/json_text.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/json_text.h"
 #include "platform/scene/scene_file_builder.h"
 
 namespace crowdrun {

@@ -226,14 +226,14 @@ private:
     // The builder and the engine walk hierarchies recursively, so a file nested thousands
     // deep would overflow the stack; it is refused before that, naming its depth.
     bool FailTooDeep(int depth) {
-        error_ = label_ + ": objects nested " + std::to_string(depth) +
-                 " levels deep; at most " + std::to_string(kMaxObjectDepth) + " are allowed";
+        error_ = label_ + ": objects nested " + std::to_string(depth) + " levels deep; at most " +
+                 std::to_string(kMaxObjectDepth) + " are allowed";
         return false;
     }
 
     // `depth` is 1 for a root object.
-    bool BuildObject(const json& j, Transform* parent, const std::string& parentPath,
-                     size_t index, int depth) {
+    bool BuildObject(const json& j, Transform* parent, const std::string& parentPath, size_t index,
+                     int depth) {
         if (depth > kMaxObjectDepth) return FailTooDeep(depth - 1 + JsonObjectDepth(j));
         const char* listName = parent ? "children" : "objects";
         std::string slot =

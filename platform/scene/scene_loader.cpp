@@ -24,8 +24,9 @@ SceneLoader::~SceneLoader() = default;
 void SceneLoader::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> async) {
     const auto& list = SceneManager::BuildList();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
-        const std::string line = "cannot load scene with build index " + std::to_string(buildIndex) +
-                                 ": the build has " + std::to_string(list.size()) + " scenes";
+        const std::string line = "cannot load scene with build index " +
+                                 std::to_string(buildIndex) + ": the build has " +
+                                 std::to_string(list.size()) + " scenes";
         Log::Error(line);
         if (async) {
             async->failed_ = true;
@@ -73,7 +74,8 @@ bool SceneLoader::BuildScene(int buildIndex, Scene& into, std::vector<GameObject
     engine_.creationScene_ = prevScene;
     engine_.constructionBatch_ = prevBatch;
     if (!ok) {
-        lastError_ = "scene \"" + entry.name + "\" failed to load: " + (error.empty() ? "unknown error" : error);
+        lastError_ = "scene \"" + entry.name +
+                     "\" failed to load: " + (error.empty() ? "unknown error" : error);
         Log::Error(lastError_);
         // Nothing here ever came to life, so no hook runs.
         while (!into.roots_.empty()) engine_.DestroyNow(*into.roots_.back());

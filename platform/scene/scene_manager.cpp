@@ -19,9 +19,15 @@ BuildState& B() {
 
 }  // namespace
 
-void SceneManager::SetBuildList(std::vector<SceneEntry> entries) { B().list = std::move(entries); }
-const std::vector<SceneEntry>& SceneManager::BuildList() { return B().list; }
-int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(B().list.size()); }
+void SceneManager::SetBuildList(std::vector<SceneEntry> entries) {
+    B().list = std::move(entries);
+}
+const std::vector<SceneEntry>& SceneManager::BuildList() {
+    return B().list;
+}
+int SceneManager::sceneCountInBuildSettings() {
+    return static_cast<int>(B().list.size());
+}
 
 int SceneManager::numberedSceneCount() {
     const auto& list = B().list;
@@ -36,7 +42,9 @@ int SceneManager::BuildIndexOf(const std::string& name) {
     return -1;
 }
 
-void SceneManager::SetFileReader(std::shared_ptr<SceneFileReader> reader) { B().reader = std::move(reader); }
+void SceneManager::SetFileReader(std::shared_ptr<SceneFileReader> reader) {
+    B().reader = std::move(reader);
+}
 
 bool SceneManager::ReadFile(const SceneEntry& entry, Scene& into, std::string& error) {
     if (!B().reader) {
@@ -46,7 +54,9 @@ bool SceneManager::ReadFile(const SceneEntry& entry, Scene& into, std::string& e
     return B().reader->Build(entry, into, error);
 }
 
-void SceneManager::LoadScene(int buildIndex) { Engine::Current().sceneLoader().RequestLoad(buildIndex, nullptr); }
+void SceneManager::LoadScene(int buildIndex) {
+    Engine::Current().sceneLoader().RequestLoad(buildIndex, nullptr);
+}
 
 void SceneManager::LoadScene(const std::string& name) {
     int index = BuildIndexOf(name);
@@ -67,8 +77,12 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return LoadSceneAsync(BuildIndexOf(name));
 }
 
-Scene& SceneManager::GetActiveScene() { return Engine::Current().activeScene(); }
+Scene& SceneManager::GetActiveScene() {
+    return Engine::Current().activeScene();
+}
 
-void SceneManager::DontDestroyOnLoad(GameObject& root) { Engine::Current().MarkPersistent(root); }
+void SceneManager::DontDestroyOnLoad(GameObject& root) {
+    Engine::Current().MarkPersistent(root);
+}
 
 }  // namespace crowdrun

@@ -55,20 +55,26 @@ void Transform::SetRotation(Quat q) {
 }
 
 void Transform::Translate(Vec3 delta, Space space) {
-    if (space == Space::World) SetPosition(position() + delta);
-    else SetPosition(position() + rotation() * delta);
+    if (space == Space::World)
+        SetPosition(position() + delta);
+    else
+        SetPosition(position() + rotation() * delta);
 }
 
 void Transform::Rotate(Vec3 eulerDeg, Space space) {
     Quat r = Quat::Euler(eulerDeg);
-    if (space == Space::Self) localRotation_ = (localRotation_ * r).Normalized();
-    else SetRotation(r * rotation());
+    if (space == Space::Self)
+        localRotation_ = (localRotation_ * r).Normalized();
+    else
+        SetRotation(r * rotation());
 }
 
 void Transform::Rotate(Vec3 axis, float degrees, Space space) {
     Quat r = Quat::AngleAxis(degrees, axis);
-    if (space == Space::Self) localRotation_ = (localRotation_ * r).Normalized();
-    else SetRotation(r * rotation());
+    if (space == Space::Self)
+        localRotation_ = (localRotation_ * r).Normalized();
+    else
+        SetRotation(r * rotation());
 }
 
 void Transform::LookAt(Vec3 worldPoint, Vec3 up) {
@@ -120,8 +126,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
-        Log::Error("child index " + std::to_string(index) + " out of range on \"" + gameObject().name() +
-                   "\" (" + std::to_string(childCount()) + " children)");
+        Log::Error("child index " + std::to_string(index) + " out of range on \"" +
+                   gameObject().name() + "\" (" + std::to_string(childCount()) + " children)");
         return nullptr;
     }
     return children_[index];
@@ -170,11 +176,15 @@ void Transform::SetSiblingIndex(int index) {
         index = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + index, item);
     };
-    if (parent_) move(parent_->children_, this);
-    else if (Scene* s = gameObject().scene_) move(s->roots_, &gameObject());
+    if (parent_)
+        move(parent_->children_, this);
+    else if (Scene* s = gameObject().scene_)
+        move(s->roots_, &gameObject());
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::root() {
     Transform* t = this;

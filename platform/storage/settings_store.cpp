@@ -133,8 +133,7 @@ std::string ImmutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
-OpenOutcome OpenDatabase(const std::string& path, sqlite3*& db, ValueMap& values,
-                         bool& readOnly) {
+OpenOutcome OpenDatabase(const std::string& path, sqlite3*& db, ValueMap& values, bool& readOnly) {
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return FromCode(db, rc, "cannot open");

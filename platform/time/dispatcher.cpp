@@ -44,14 +44,17 @@ size_t ExternalMessageQueue::PendingCount() const {
 }
 
 void PostToMainThread(std::function<void()> action) {
-    if (Engine* e = Engine::TryCurrent()) e->dispatcher().Enqueue(std::move(action));
-    else Log::Error("no engine to run a dispatched action");
+    if (Engine* e = Engine::TryCurrent())
+        e->dispatcher().Enqueue(std::move(action));
+    else
+        Log::Error("no engine to run a dispatched action");
 }
 
 void SendMessageFromOutside(std::string objectName, std::string method, std::string text) {
     if (Engine* e = Engine::TryCurrent())
         e->externalMessages().Post(std::move(objectName), std::move(method), std::move(text));
-    else Log::Error("no engine to deliver a message to \"" + objectName + "\"");
+    else
+        Log::Error("no engine to deliver a message to \"" + objectName + "\"");
 }
 
 }  // namespace crowdrun

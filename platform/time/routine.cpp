@@ -15,7 +15,9 @@ bool Routine::MoveNext() {
 }
 
 WaitForSeconds::WaitForSeconds(float seconds) : begin_(Time::timeAsDouble()), seconds_(seconds) {}
-bool WaitForSeconds::MoveNext() { return static_cast<float>(Time::timeAsDouble() - begin_) <= seconds_; }
+bool WaitForSeconds::MoveNext() {
+    return static_cast<float>(Time::timeAsDouble() - begin_) <= seconds_;
+}
 
 WaitForSecondsRealtime::WaitForSecondsRealtime(float seconds)
     : begin_(Time::unscaledTimeAsDouble()), seconds_(seconds) {}

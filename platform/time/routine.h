@@ -82,8 +82,8 @@ public:
             return {};
         }
         template <class R>
-            requires std::is_base_of_v<IRoutine, std::decay_t<R>> && (!std::is_pointer_v<std::decay_t<R>>)
-        std::suspend_always yield_value(R&& r) {
+        requires std::is_base_of_v<IRoutine, std::decay_t<R>> &&
+            (!std::is_pointer_v<std::decay_t<R>>)std::suspend_always yield_value(R&& r) {
             owned = std::make_unique<std::decay_t<R>>(std::forward<R>(r));
             current = owned.get();
             return {};

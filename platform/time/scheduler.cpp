@@ -107,10 +107,11 @@ void Scheduler::Step() {
 void Scheduler::RunDueInvokes() {
     if (invokes_.empty()) return;
     // One pass, however many fall due together (a crowd grown by thousands schedules as many).
-    auto firstDue = std::stable_partition(invokes_.begin(), invokes_.end(), [&](const InvokeRecord& r) {
-        return r.due > time_.time + 1e-9;
-    });
-    std::vector<InvokeRecord> due(std::make_move_iterator(firstDue), std::make_move_iterator(invokes_.end()));
+    auto firstDue =
+        std::stable_partition(invokes_.begin(), invokes_.end(),
+                              [&](const InvokeRecord& r) { return r.due > time_.time + 1e-9; });
+    std::vector<InvokeRecord> due(std::make_move_iterator(firstDue),
+                                  std::make_move_iterator(invokes_.end()));
     invokes_.erase(firstDue, invokes_.end());
     std::sort(due.begin(), due.end(),
               [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/app_options.h"
+
+#include <gtest/gtest.h>
 
 namespace crowdrun {
 namespace {
@@ -8,8 +8,8 @@ namespace {
 TEST(AppOptions, ParsesTheDocumentedSwitches) {
     AppOptions o;
     std::string err;
-    ASSERT_TRUE(ParseAppOptions({"--headless", "--autoplay", "--levels", "30", "--seed", "7", "--sdk",
-                                 "simulated", "--offline", "--data-dir", "/tmp/x"},
+    ASSERT_TRUE(ParseAppOptions({"--headless", "--autoplay", "--levels", "30", "--seed", "7",
+                                 "--sdk", "simulated", "--offline", "--data-dir", "/tmp/x"},
                                 o, err))
         << err;
     EXPECT_EQ(o.mode, RunMode::Headless);
@@ -31,7 +31,9 @@ TEST(AppOptions, ParsesTheDocumentedSwitches) {
 TEST(AppOptions, ScreenshotSwitchesAskForAWindow) {
     AppOptions o;
     std::string err;
-    ASSERT_TRUE(ParseAppOptions({"--screenshot", "out.png", "--scene", "3Level", "--size", "720x1280"}, o, err)) << err;
+    ASSERT_TRUE(ParseAppOptions(
+        {"--screenshot", "out.png", "--scene", "3Level", "--size", "720x1280"}, o, err))
+        << err;
     EXPECT_EQ(o.mode, RunMode::Window);
     EXPECT_EQ(o.screenshot, "out.png");
     EXPECT_EQ(o.scene, "3Level");
@@ -49,8 +51,8 @@ TEST(AppOptions, LogLevelLogFileAndSdkScript) {
     AppOptions o;
     std::string err;
     EXPECT_FALSE(o.logLevel.has_value()) << "unset: the mode's own default";
-    ASSERT_TRUE(ParseAppOptions({"--log-level", "debug", "--log-file", "/tmp/l.txt", "--sdk", "simulated",
-                                 "--sdk-script", "s.json", "--size", "64x8192"},
+    ASSERT_TRUE(ParseAppOptions({"--log-level", "debug", "--log-file", "/tmp/l.txt", "--sdk",
+                                 "simulated", "--sdk-script", "s.json", "--size", "64x8192"},
                                 o, err))
         << err;
     EXPECT_EQ(o.logLevel, LogLevel::Debug);
@@ -65,17 +67,20 @@ TEST(AppOptions, RejectsBadInputWithOneMessage) {
         std::vector<std::string> args;
         const char* fragment;
     };
-    for (const Case& c : {Case{{"--levels"}, "needs a value"}, Case{{"--levels", "x"}, "whole number"},
-                          Case{{"--levels", "-2"}, "whole number"}, Case{{"--seeds", "many"}, "whole number"}, Case{{"--seed", "1e3"}, "whole number"},
-                          Case{{"--sdk", "android"}, "default, simulated or jni"}, Case{{"--fly"}, "unknown option"},
-                          Case{{"--size", "540"}, "WIDTHxHEIGHT"}, Case{{"--size", "10x10"}, "WIDTHxHEIGHT"},
-                          Case{{"--headless", "--screenshot", "a.png"}, "needs a window"},
-                          Case{{"--screenshot", "a.png", "--headless"}, "needs a window"},
-                          Case{{"--size", "8193x100"}, "between 64 and 8192"},
-                          Case{{"--log-level", "verbose"}, "debug, info, warning or error"},
-                          Case{{"--sdk-script", "s.json"}, "add --sdk simulated"},
-                          Case{{"--screenshot", "a.png", "--screenshot-every", "0"}, "from 1 on"},
-                          Case{{"--screenshot-every", "2"}, "add --screenshot"}}) {
+    for (const Case& c :
+         {Case{{"--levels"}, "needs a value"}, Case{{"--levels", "x"}, "whole number"},
+          Case{{"--levels", "-2"}, "whole number"}, Case{{"--seeds", "many"}, "whole number"},
+          Case{{"--seed", "1e3"}, "whole number"},
+          Case{{"--sdk", "android"}, "default, simulated or jni"},
+          Case{{"--fly"}, "unknown option"}, Case{{"--size", "540"}, "WIDTHxHEIGHT"},
+          Case{{"--size", "10x10"}, "WIDTHxHEIGHT"},
+          Case{{"--headless", "--screenshot", "a.png"}, "needs a window"},
+          Case{{"--screenshot", "a.png", "--headless"}, "needs a window"},
+          Case{{"--size", "8193x100"}, "between 64 and 8192"},
+          Case{{"--log-level", "verbose"}, "debug, info, warning or error"},
+          Case{{"--sdk-script", "s.json"}, "add --sdk simulated"},
+          Case{{"--screenshot", "a.png", "--screenshot-every", "0"}, "from 1 on"},
+          Case{{"--screenshot-every", "2"}, "add --screenshot"}}) {
         AppOptions o;
         std::string err;
         EXPECT_FALSE(ParseAppOptions(c.args, o, err));

@@ -66,7 +66,8 @@ int RunGameInAWindow(const AppOptions& o, bool& noGl) {
 }
 
 TEST(Screenshot, FirstLevelShowsTheTrackTheCrowdAndTheMainMenu) {
-    const fs::path dir = fs::temp_directory_path() / ("crowdrun-shot-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("crowdrun-shot-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path png = dir / "first_level.png";

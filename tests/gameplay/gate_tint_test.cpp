@@ -1,6 +1,7 @@
+#include "gameplay/gate_tint.h"
+
 #include <gtest/gtest.h>
 
-#include "gameplay/gate_tint.h"
 #include "gameplay/m_calculation.h"
 #include "gameplay/ping_pong_move.h"
 #include "platform/engine/engine.h"
@@ -20,9 +21,10 @@ TEST(GateTint, PanelTakesTheColourOfWhatTheGateDoes) {
         const char* expected;
     };
     auto good = MakeMaterial("good"), bad = MakeMaterial("bad"), plain = MakeMaterial("plain");
-    for (const Case& c : {Case{true, false, false, false, "good"}, Case{false, true, false, false, "bad"},
-                          Case{false, false, true, false, "good"}, Case{false, false, false, true, "bad"},
-                          Case{false, true, true, false, "bad"}, Case{false, false, false, false, "plain"}}) {
+    for (const Case& c :
+         {Case{true, false, false, false, "good"}, Case{false, true, false, false, "bad"},
+          Case{false, false, true, false, "good"}, Case{false, false, false, true, "bad"},
+          Case{false, true, true, false, "bad"}, Case{false, false, false, false, "plain"}}) {
         Engine engine;
         auto* gate = GameObject::Create("Gate");
         gate->SetActive(false);
@@ -53,7 +55,7 @@ TEST(PingPongMove, SweepsAboutItsPlaceAndStandsStillWithoutAPeriod) {
     auto* move = wall->AddComponent<PingPongMove>();
     move->amplitude = {1.5f, 0, 0};
     move->period = 2.0f;
-    engine.RunFrame(0.0f);  // starts it where it stands
+    engine.RunFrame(0.0f);        // starts it where it stands
     engine.Advance(0.5f, 0.05f);  // a quarter of the round trip: furthest out
     EXPECT_NEAR(wall->transform().localPosition().x, 5.0f, 1e-3);
     engine.Advance(1.0f, 0.05f);  // three quarters: furthest the other way

@@ -36,7 +36,6 @@
 
 namespace crowdrun {
 
-
 // Sets an environment variable for one test and restores what was there.
 class ScopedEnv {
 public:

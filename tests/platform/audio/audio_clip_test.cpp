@@ -113,7 +113,8 @@ TEST(GeneratedClips, RegisteredGeneratorsAreLoadedByNameAndNamedForIt) {
     EXPECT_EQ(AssetRegistry::Find(AudioClip::kAssetKind, "testNothing", &error), nullptr);
     EXPECT_NE(error.find("made nothing"), std::string::npos) << error;
     EXPECT_EQ(AssetRegistry::Find(AudioClip::kAssetKind, "testbeep", &error), nullptr);
-    EXPECT_NE(error.find("\"testBeep\""), std::string::npos) << "the known names are listed: " << error;
+    EXPECT_NE(error.find("\"testBeep\""), std::string::npos)
+        << "the known names are listed: " << error;
 }
 
 TEST(AudioClipData, CleansSamplesAndConvertsInt16) {

@@ -97,7 +97,8 @@ TEST_F(LifecycleTest, InactiveObjectCreatesOnFirstActivation) {
     EXPECT_TRUE(events.empty());
     go->SetActive(true);
     engine.RunFrame(0.016f);
-    EXPECT_EQ(events, (std::vector<std::string>{"x.create", "x.enable", "x.start", "x.update", "x.late"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"x.create", "x.enable", "x.start", "x.update", "x.late"}));
     events.clear();
     go->SetActive(false);
     go->SetActive(true);

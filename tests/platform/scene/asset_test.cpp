@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/scene/asset.h"
+
+#include <gtest/gtest.h>
 
 namespace crowdrun {
 namespace {
@@ -11,14 +11,15 @@ struct Blob : Asset {
 
 TEST(AssetRegistry, LoadsOnceCachesAndUnloadsOnlyWhatNobodyHolds) {
     int loads = 0;
-    AssetRegistry::RegisterLoader("test-blobs", [&](const std::string& name, std::string& err) -> std::shared_ptr<Asset> {
-        if (name == "missing") {
-            err = "no blob \"missing\"";
-            return nullptr;
-        }
-        ++loads;
-        return std::make_shared<Blob>();
-    });
+    AssetRegistry::RegisterLoader(
+        "test-blobs", [&](const std::string& name, std::string& err) -> std::shared_ptr<Asset> {
+            if (name == "missing") {
+                err = "no blob \"missing\"";
+                return nullptr;
+            }
+            ++loads;
+            return std::make_shared<Blob>();
+        });
     AssetRegistry::Add("test-blobs", "handmade", std::make_shared<Blob>());
 
     auto held = AssetRef<Blob>::Load("a");

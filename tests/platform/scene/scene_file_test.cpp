@@ -374,7 +374,8 @@ TEST_F(SceneFileTest, ObjectsNestedTooDeepAreRefusedWithTheirDepth) {
     InstallFixtureBuildList();  // and with it the prefab loader
     auto chain = [](int levels, const std::string& leaf) {
         std::string text = "{\"name\": \"N0\"";
-        for (int i = 1; i < levels; ++i) text += ", \"children\": [{\"name\": \"N" + std::to_string(i) + "\"";
+        for (int i = 1; i < levels; ++i)
+            text += ", \"children\": [{\"name\": \"N" + std::to_string(i) + "\"";
         text += leaf;
         for (int i = 1; i < levels; ++i) text += "}]";
         return text + "}";
@@ -383,19 +384,25 @@ TEST_F(SceneFileTest, ObjectsNestedTooDeepAreRefusedWithTheirDepth) {
     for (int levels : tooDeep) {
         SCOPED_TRACE(levels);
         std::string error;
-        EXPECT_FALSE(BuildSceneFromJson("{\"objects\": [" + chain(levels, "") + "]}", "scenes/deep.json", error));
+        EXPECT_FALSE(BuildSceneFromJson("{\"objects\": [" + chain(levels, "") + "]}",
+                                        "scenes/deep.json", error));
         EXPECT_EQ(error, "scenes/deep.json: objects nested " + std::to_string(levels) +
-                             " levels deep; at most " + std::to_string(kMaxObjectDepth) + " are allowed");
+                             " levels deep; at most " + std::to_string(kMaxObjectDepth) +
+                             " are allowed");
     }
     std::string error;
-    EXPECT_TRUE(BuildSceneFromJson("{\"objects\": [" + chain(kMaxObjectDepth, "") + "]}", "scenes/ok.json", error))
+    EXPECT_TRUE(BuildSceneFromJson("{\"objects\": [" + chain(kMaxObjectDepth, "") + "]}",
+                                   "scenes/ok.json", error))
         << error;
 
     // A prefab 40 deep is fine on its own and too deep 30 levels down.
     Write("prefabs/tower.json", chain(40, ""));
-    EXPECT_TRUE(BuildSceneFromJson(R"({"objects": [{"prefab": "tower"}]})", "scenes/one.json", error)) << error;
-    EXPECT_FALSE(BuildSceneFromJson("{\"objects\": [" + chain(30, ", \"children\": [{\"prefab\": \"tower\"}]") + "]}",
-                                    "scenes/stack.json", error));
+    EXPECT_TRUE(
+        BuildSceneFromJson(R"({"objects": [{"prefab": "tower"}]})", "scenes/one.json", error))
+        << error;
+    EXPECT_FALSE(BuildSceneFromJson(
+        "{\"objects\": [" + chain(30, ", \"children\": [{\"prefab\": \"tower\"}]") + "]}",
+        "scenes/stack.json", error));
     EXPECT_EQ(error, "scenes/stack.json: objects nested 70 levels deep; at most 64 are allowed");
 }
 

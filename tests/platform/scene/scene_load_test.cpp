@@ -40,7 +40,8 @@ protected:
         SceneManager::SetBuildList({
             {"Start", "", [](Scene& s, std::string&) { return BuildLevel(s, "start"); }},
             {"1MainMenu", "", [](Scene& s, std::string&) { return BuildLevel(s, "menu"); }},
-            {"Broken", "", [](Scene&, std::string& err) {
+            {"Broken", "",
+             [](Scene&, std::string& err) {
                  GameObject::Create("half-built")->AddComponent<Marker>();
                  err = "scenes/broken.json: /Gate M_Calculation.plus: expected int, got string";
                  return false;

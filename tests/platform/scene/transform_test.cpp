@@ -71,7 +71,8 @@ TEST(Transform, ChildByIndexAndSiblingOrder) {
     Engine engine;
     auto* p = GameObject::Create("p");
     std::vector<GameObject*> kids;
-    for (int i = 0; i < 5; ++i) kids.push_back(GameObject::Create("k" + std::to_string(i), &p->transform()));
+    for (int i = 0; i < 5; ++i)
+        kids.push_back(GameObject::Create("k" + std::to_string(i), &p->transform()));
     EXPECT_EQ(&p->transform().GetChild(3)->gameObject(), kids[3]);
     EXPECT_EQ(p->transform().GetChild(9), nullptr);
     kids[4]->transform().SetSiblingIndex(0);

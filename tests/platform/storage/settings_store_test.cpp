@@ -515,7 +515,8 @@ TEST_F(SettingsStoreTest, ReadOnlyFileIsPlayedKeptAsItIsAndSaidOnce) {
             CapturingLogSink log;
             auto store = SettingsStore::Open(path_);
             bool ok = store->ReadOnly() && store->Unsaved();
-            ok = ok && store->GetInt("GameCoin") == 777 && store->GetString("user_feedback") == "done";
+            ok = ok && store->GetInt("GameCoin") == 777 &&
+                 store->GetString("user_feedback") == "done";
             store->SetInt("GameCoin", 900);
             ok = ok && !store->Save() && !store->Save() && store->GetInt("GameCoin") == 900;
             ok = ok && log.Lines().size() == 1 && log.Contains(LogLevel::Warning, "read-only") &&

@@ -45,8 +45,10 @@ Routine Outer(std::vector<int>& log) {
 }
 
 Routine Waits(std::vector<float>& at, bool realtime, float seconds) {
-    if (realtime) co_yield WaitForSecondsRealtime(seconds);
-    else co_yield WaitForSeconds(seconds);
+    if (realtime)
+        co_yield WaitForSecondsRealtime(seconds);
+    else
+        co_yield WaitForSeconds(seconds);
     at.push_back(Time::unscaledTime());
 }
 
@@ -183,7 +185,8 @@ TEST_F(RoutineTest, UnknownInvokeNameLogsAndSchedulesNothing) {
 
 TEST_F(RoutineTest, MessagesFromOutsideReachTheNamedObjectBetweenFrames) {
     host->gameObject().SetName("BrisaReceive");
-    std::thread t([] { SendMessageFromOutside("BrisaReceive", "Say", "{\"type\":\"7\",\"msg\":\"1\"}"); });
+    std::thread t(
+        [] { SendMessageFromOutside("BrisaReceive", "Say", "{\"type\":\"7\",\"msg\":\"1\"}"); });
     t.join();
     EXPECT_EQ(host->lastText, "");
     engine.RunFrame(0.016f);
