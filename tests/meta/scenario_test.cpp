@@ -364,8 +364,12 @@ TEST_F(GameScenarioTest, WinAndLossPanelsCoverTheExtrasButtons) {
     Launch();
     ASSERT_TRUE(PlayLevel());
     // The ads the win panel asks for come on top of everything; close them first.
-    for (const char* ad : {"/UiCanvas_Inters/Panel/AD/Close", "/UiCanvas_BigNative/Panel/AD/Close"})
-        if (Visible(ad)) ASSERT_TRUE(UiSystem::TapByPath(ad)) << ad;
+    for (const char* ad :
+         {"/UiCanvas_Inters/Panel/AD/Close", "/UiCanvas_BigNative/Panel/AD/Close"}) {
+        if (Visible(ad)) {
+            ASSERT_TRUE(UiSystem::TapByPath(ad)) << ad;
+        }
+    }
     engine.RunFrame(kFrame);
     for (const char* panel : {"/Canvas/WinPanel", "/Canvas/LossPanel"}) {
         SCOPED_TRACE(panel);
@@ -373,8 +377,11 @@ TEST_F(GameScenarioTest, WinAndLossPanelsCoverTheExtrasButtons) {
             UiSystem::FindIncludingInactive(each)->SetActive(std::string(each) == panel);
         engine.RunFrame(kFrame);
         for (const char* ad :
-             {"/UiCanvas_Inters/Panel/AD/Close", "/UiCanvas_BigNative/Panel/AD/Close"})
-            if (Visible(ad)) ASSERT_TRUE(UiSystem::TapByPath(ad)) << ad;
+             {"/UiCanvas_Inters/Panel/AD/Close", "/UiCanvas_BigNative/Panel/AD/Close"}) {
+            if (Visible(ad)) {
+                ASSERT_TRUE(UiSystem::TapByPath(ad)) << ad;
+            }
+        }
         engine.RunFrame(kFrame);
         const std::vector<UiElementView> drawn = UiSystem::CollectDrawList();
         auto drawnAt = [&](const std::string& path) {

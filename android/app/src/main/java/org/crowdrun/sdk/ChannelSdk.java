@@ -27,21 +27,22 @@ public interface ChannelSdk {
 
     void login();
 
-    void showBanner(String msg);
+    // Requests that a channel without the matching ads or services may leave undone.
+    default void showBanner(String msg) {}
 
-    void hideBanner();
+    default void hideBanner() {}
 
-    void showSplash();
+    default void showSplash() {}
 
-    void showInterstitial();
+    default void showInterstitial() {}
 
     void showRewardVideo();
 
-    void exit();
+    default void exit() {}
 
-    void queryGameData(String url);
+    default void queryGameData(String url) {}
 
-    void openForum();
+    default void openForum() {}
 
     boolean isVideoReady();
 
@@ -53,25 +54,25 @@ public interface ChannelSdk {
 
     boolean supportsExit();
 
-    void showBigNative();
+    default void showBigNative() {}
 
-    void hideBigNative();
+    default void hideBigNative() {}
 
-    void checkBigNative();
+    default void checkBigNative() {}
 
-    void openMoreGames();
+    default void openMoreGames() {}
 
-    void showNativeInterstitial();
+    default void showNativeInterstitial() {}
 
-    void switchAccount();
+    default void switchAccount() {}
 
-    void vibrate(int milliseconds);
+    default void vibrate(int milliseconds) {}
 
-    void customEvent(String eventName);
+    default void customEvent(String eventName) {}
 
-    void customEvents(String eventData);
+    default void customEvents(String eventData) {}
 
-    void registerEvent(String eventName);
+    default void registerEvent(String eventName) {}
 
     void setGameArchive(String version, String data);
 

@@ -85,49 +85,6 @@ public class LocalChannelSdk implements ChannelSdk {
         return false;
     }
 
-    // Requests a channel without ads has nothing to do for.
-    @Override
-    public void showBanner(String msg) {}
-
-    @Override
-    public void hideBanner() {}
-
-    @Override
-    public void showSplash() {}
-
-    @Override
-    public void showInterstitial() {}
-
-    @Override
-    public void exit() {}
-
-    @Override
-    public void queryGameData(String url) {}
-
-    @Override
-    public void openForum() {}
-
-    @Override
-    public void showBigNative() {}
-
-    @Override
-    public void hideBigNative() {}
-
-    @Override
-    public void checkBigNative() {}
-
-    @Override
-    public void openMoreGames() {}
-
-    @Override
-    public void showNativeInterstitial() {}
-
-    @Override
-    public void switchAccount() {}
-
-    @Override
-    public void vibrate(int milliseconds) {}
-
     @Override
     public void customEvent(String eventName) {
         LOG.fine("event " + eventName);
