@@ -469,67 +469,40 @@ struct JniAndroidBridge::Impl {
     BridgeValue Invoke(JNIEnv* env, jobject target, jclass cls, const Candidate& c, const jvalue* a,
                        const std::string& what) const {
         const bool st = target == nullptr;
+        // One typed call: the static or the instance form, then the exception check.
+        auto call = [&](auto onClass, auto onObject) {
+            auto r = st ? (env->*onClass)(cls, c.id, a) : (env->*onObject)(target, c.id, a);
+            ThrowIfException(env, what);
+            return r;
+        };
         switch (c.result) {
             case Kind::Void:
                 st ? env->CallStaticVoidMethodA(cls, c.id, a)
                    : env->CallVoidMethodA(target, c.id, a);
                 ThrowIfException(env, what);
                 return {};
-            case Kind::Boolean: {
-                jboolean r = st ? env->CallStaticBooleanMethodA(cls, c.id, a)
-                                : env->CallBooleanMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return r != JNI_FALSE;
-            }
-            case Kind::Byte: {
-                jbyte r = st ? env->CallStaticByteMethodA(cls, c.id, a)
-                             : env->CallByteMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return int32_t{r};
-            }
-            case Kind::Char: {
-                jchar r = st ? env->CallStaticCharMethodA(cls, c.id, a)
-                             : env->CallCharMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return int32_t{r};
-            }
-            case Kind::Short: {
-                jshort r = st ? env->CallStaticShortMethodA(cls, c.id, a)
-                              : env->CallShortMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return int32_t{r};
-            }
-            case Kind::Int: {
-                jint r = st ? env->CallStaticIntMethodA(cls, c.id, a)
-                            : env->CallIntMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return int32_t{r};
-            }
-            case Kind::Long: {
-                jlong r = st ? env->CallStaticLongMethodA(cls, c.id, a)
-                             : env->CallLongMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return int64_t{r};
-            }
-            case Kind::Float: {
-                jfloat r = st ? env->CallStaticFloatMethodA(cls, c.id, a)
-                              : env->CallFloatMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return float{r};
-            }
-            case Kind::Double: {
-                jdouble r = st ? env->CallStaticDoubleMethodA(cls, c.id, a)
-                               : env->CallDoubleMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return double{r};
-            }
+            case Kind::Boolean:
+                return call(&JNIEnv::CallStaticBooleanMethodA, &JNIEnv::CallBooleanMethodA) !=
+                       JNI_FALSE;
+            case Kind::Byte:
+                return int32_t{call(&JNIEnv::CallStaticByteMethodA, &JNIEnv::CallByteMethodA)};
+            case Kind::Char:
+                return int32_t{call(&JNIEnv::CallStaticCharMethodA, &JNIEnv::CallCharMethodA)};
+            case Kind::Short:
+                return int32_t{call(&JNIEnv::CallStaticShortMethodA, &JNIEnv::CallShortMethodA)};
+            case Kind::Int:
+                return int32_t{call(&JNIEnv::CallStaticIntMethodA, &JNIEnv::CallIntMethodA)};
+            case Kind::Long:
+                return int64_t{call(&JNIEnv::CallStaticLongMethodA, &JNIEnv::CallLongMethodA)};
+            case Kind::Float:
+                return float{call(&JNIEnv::CallStaticFloatMethodA, &JNIEnv::CallFloatMethodA)};
+            case Kind::Double:
+                return double{call(&JNIEnv::CallStaticDoubleMethodA, &JNIEnv::CallDoubleMethodA)};
             case Kind::String:
-            case Kind::Object: {
-                jobject r = st ? env->CallStaticObjectMethodA(cls, c.id, a)
-                               : env->CallObjectMethodA(target, c.id, a);
-                ThrowIfException(env, what);
-                return FromObject(env, r, c.result);
-            }
+            case Kind::Object:
+                return FromObject(
+                    env, call(&JNIEnv::CallStaticObjectMethodA, &JNIEnv::CallObjectMethodA),
+                    c.result);
         }
         return {};
     }
