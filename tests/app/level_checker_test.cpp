@@ -30,7 +30,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "sdk/main_panel.h"
-#include "tests/support/temp_prefs.h"
+#include "tests/support/game_test.h"
 
 namespace crowdrun {
 namespace {
@@ -145,34 +145,23 @@ std::string AssetsDir() {
 
 // Brings up the shipped content as the game does: every module's components, the JSON scene
 // reader and the build list from the assets folder.
-class LevelCheckerTest : public ::testing::Test {
+class LevelCheckerTest : public GameTest {
 protected:
     void SetUp() override {
         // The game's own log lines of 25 runs would bury the report; errors are caught below.
         Log::SetConsoleEnabled(false);
         AssetRegistry::SetAssetsRoot(AssetsDir());
         RegisterGameComponents();
-        engine_.emplace();
-        InstallGameServices(*engine_, AppOptions{});
+        InstallGameServices(engine, AppOptions{});
         std::string error;
         ASSERT_TRUE(InstallJsonScenes("scenes/build_list.json", error)) << error;
         Random::Seed(20240611);
     }
-    void TearDown() override {
-        engine_.reset();
-        AssetRegistry::Clear();
-        SceneManager::SetBuildList({});
-        SceneManager::SetFileReader(nullptr);
-        AssetRegistry::SetAssetsRoot("");
-        Log::SetConsoleEnabled(true);
-    }
+    void TearDown() override { AssetRegistry::SetAssetsRoot(""); }
 
-    std::vector<std::string> Load(int index) { return LoadBuildScene(*engine_, index); }
+    std::vector<std::string> Load(int index) { return LoadBuildScene(engine, index); }
 
     static constexpr float kFrame = 0.02f;
-
-    TempPrefs prefs_;  // the crowd's stored levels start fresh
-    std::optional<Engine> engine_;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -206,14 +195,14 @@ TEST_F(LevelCheckerTest, DemoScenesAreReachedByNameAndNeverAsALevel) {
     }
     ASSERT_EQ(Joined(Load(0)), "");
     ASSERT_EQ(Joined(Load(SceneManager::BuildIndexOf("main"))), "");
-    ASSERT_EQ(engine_->FindObjectsOfType<MainPanel>(true).size(), 1u);
+    ASSERT_EQ(engine.FindObjectsOfType<MainPanel>(true).size(), 1u);
     CapturingLogSink log;
     ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/GoToADPanel"));
-    for (int i = 0; i < 5; ++i) engine_->RunFrame(kFrame);
+    for (int i = 0; i < 5; ++i) engine.RunFrame(kFrame);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "ExampleAD");
     ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/ShowInters"));
     ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/BackMainPanel"));
-    engine_->RunFrame(kFrame);
+    engine.RunFrame(kFrame);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "main");
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 
@@ -222,7 +211,7 @@ TEST_F(LevelCheckerTest, DemoScenesAreReachedByNameAndNeverAsALevel) {
     ASSERT_EQ(Joined(Load(1)), "");
     for (int draw = 0; draw < 200; ++draw) {
         FindCrowd()->loadRandScene();
-        engine_->RunFrame(kFrame);
+        engine.RunFrame(kFrame);
         const int at = SceneManager::GetActiveScene().buildIndex();
         ASSERT_GE(at, 1);
         ASSERT_LT(at, levels) << "draw " << draw;
@@ -231,7 +220,7 @@ TEST_F(LevelCheckerTest, DemoScenesAreReachedByNameAndNeverAsALevel) {
 
 TEST_F(LevelCheckerTest, StartSceneKeepsSevenDistinctSkinsForEveryLevel) {
     ASSERT_EQ(Joined(Load(0)), "");
-    std::vector<SkinManager*> managers = engine_->FindObjectsOfType<SkinManager>(true);
+    std::vector<SkinManager*> managers = engine.FindObjectsOfType<SkinManager>(true);
     ASSERT_EQ(managers.size(), 1u);
     const std::vector<AssetRef<Material>>& skins = managers.front()->skiens;
     ASSERT_GE(skins.size(), 7u);
@@ -249,7 +238,7 @@ TEST_F(LevelCheckerTest, StartSceneKeepsSevenDistinctSkinsForEveryLevel) {
 TEST_F(LevelCheckerTest, EveryLevelPassesTheChecker) {
     LevelCheckOptions options;
     options.seeds = 3;
-    std::vector<LevelCheck> checks = CheckLevels(*engine_, options);
+    std::vector<LevelCheck> checks = CheckLevels(engine, options);
     ASSERT_EQ(checks.size(), static_cast<size_t>(SceneManager::numberedSceneCount()) - 1);
     float lastSeconds = 0;
     for (const LevelCheck& c : checks) {
@@ -281,7 +270,7 @@ TEST_F(LevelCheckerTest, ABotThatNeverSteersFailsTheLaterLevels) {
     LevelCheckOptions options;
     options.seeds = 2;
     options.botSteers = false;
-    std::vector<LevelCheck> checks = CheckLevels(*engine_, options);
+    std::vector<LevelCheck> checks = CheckLevels(engine, options);
     int lost = 0, runs = 0;
     for (const LevelCheck& c : checks) {
         if (c.buildIndex <= kTutorialLevels) continue;
@@ -303,7 +292,7 @@ TEST_F(LevelCheckerTest, InspectorNamesEveryFaultOfABrokenLevel) {
         CapturingLogSink quiet;  // the broken crowd complains as it comes to life
         ASSERT_TRUE(BuildSceneFromJson(text.str(), "faulty_level.json", error)) << error;
     }
-    LevelReport report = InspectLevel(*engine_);
+    LevelReport report = InspectLevel(engine);
     const char* expected[] = {
         "no object tagged \"man\"",
         "/Crowd/Runner is not tagged \"man\"",

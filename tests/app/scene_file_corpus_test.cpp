@@ -3,7 +3,6 @@
 // Seeds named "scene_*" build as a scene, "prefab_*" as a prefab, "bad_*" as neither.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "app/game_registration.h"
@@ -13,28 +12,20 @@
 #include "platform/scene/scene_file.h"
 #include "tests/fuzz/scene_text_reader.h"
 #include "tests/support/fuzz_corpus.h"
+#include "tests/support/game_test.h"
 
 namespace crowdrun {
 namespace {
 
-class SceneFileCorpusTest : public ::testing::Test {
+class SceneFileCorpusTest : public GameTest {
 protected:
     void SetUp() override {
         AssetRegistry::SetAssetsRoot(std::string(CROWDRUN_TESTS_DIR) + "/../assets");
         RegisterGameComponents();
-        engine_.emplace();
         std::string error;
         ASSERT_TRUE(InstallJsonScenes("scenes/build_list.json", error)) << error;
     }
-    void TearDown() override {
-        engine_.reset();
-        AssetRegistry::Clear();
-        SceneManager::SetBuildList({});
-        SceneManager::SetFileReader(nullptr);
-        AssetRegistry::SetAssetsRoot("");
-    }
-
-    std::optional<Engine> engine_;
+    void TearDown() override { AssetRegistry::SetAssetsRoot(""); }
 };
 
 // A failed read names its text first and fits on one line.
@@ -48,11 +39,11 @@ void ExpectOneLineError(const std::string& error, const char* label, const std::
 TEST_F(SceneFileCorpusTest, EveryInputBuildsAsSeededOrFailsWithOneLineAndLeavesNothing) {
     for (const auto& input : test::ReadFuzzCorpus("scene_file")) {
         SceneTextOutcome out;
-        EXPECT_NO_THROW(out = ReadSceneText(*engine_, input.text)) << input.name;
-        const size_t templates = engine_->ObjectCount();
-        EXPECT_NO_THROW(ReadSceneText(*engine_, input.text)) << input.name;
-        EXPECT_EQ(engine_->ObjectCount(), templates) << input.name << " left objects behind";
-        EXPECT_EQ(engine_->activeScene().rootCount(), 0) << input.name;
+        EXPECT_NO_THROW(out = ReadSceneText(engine, input.text)) << input.name;
+        const size_t templates = engine.ObjectCount();
+        EXPECT_NO_THROW(ReadSceneText(engine, input.text)) << input.name;
+        EXPECT_EQ(engine.ObjectCount(), templates) << input.name << " left objects behind";
+        EXPECT_EQ(engine.activeScene().rootCount(), 0) << input.name;
         if (!out.sceneBuilt) ExpectOneLineError(out.sceneError, kFuzzSceneLabel, input.name);
         if (!out.prefabBuilt) ExpectOneLineError(out.prefabError, kFuzzPrefabLabel, input.name);
         if (test::NameStartsWith(input, "scene_")) {
