@@ -160,12 +160,17 @@ void AutoplayBot::Frame() {
     }
 }
 
-bool AutoplayBot::SitOutFullScreenAd() {
+bool AutoplayBot::HandleFullScreenAd() {
     if (!FullScreenAd::Covered()) return false;
     // A player's finger is off the track while an ad covers it; a placeholder is closed as a
     // player would close it, the channel's own ad is waited out.
     ReleasePointer();
     if (engine_.Find(kAdClose)) UiSystem::ClickByPath(kAdClose);
+    return true;
+}
+
+bool AutoplayBot::SitOutFullScreenAd() {
+    if (!HandleFullScreenAd()) return false;
     Frame();
     return true;
 }

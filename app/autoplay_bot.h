@@ -60,13 +60,16 @@ public:
     // The benchmarks steer with it between frames they time themselves.
     void Steer(float targetX);
     void ReleasePointer();
+    // While a full-screen ad covers the game, does what a player does about it this frame
+    // (finger off the track, a placeholder closed) and returns true; the frame is the caller's.
+    bool HandleFullScreenAd();
 
 private:
     bool WaitForLevel();
     void Shop(LevelResult& out);
     void ClaimExtras(LevelResult& out);
     bool LeaveLevel(bool won);
-    // While a full-screen ad covers the game: deals with it for one frame and returns true.
+    // HandleFullScreenAd, then the frame.
     bool SitOutFullScreenAd();
     void Frame();
 

@@ -48,7 +48,6 @@
 #include "platform/storage/prefs.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui_system.h"
-#include "sdk/full_screen_ad.h"
 
 namespace crowdrun {
 namespace {
@@ -209,12 +208,8 @@ private:
             Player_increas_dec* crowd = FindCrowd();
             if (!crowd) break;
             if (crowd->winPaid()) break;
-            if (FullScreenAd::Covered()) {
-                // As the bot does: the finger off the track, a placeholder closed as a player
-                // would close it. The ad's frames are timed but belong to no event.
-                bot_->ReleasePointer();
-                if (Engine::Current().Find("Panel/AD/Close"))
-                    UiSystem::ClickByPath("Panel/AD/Close");
+            if (bot_->HandleFullScreenAd()) {
+                // The ad's frames are timed but belong to no event.
                 f.all.push_back(Time());
                 ++f.adFrames;
                 continue;
