@@ -3,9 +3,9 @@
 // fresh temporary folder and a sink that records every log line, with the process-wide state
 // of the engine layer reset before and after each test: scene build list and reader, asset
 // cache and assets folder, time scale, screen size, haptics backend, network reachability,
-// opened URLs (recorder gone, headless again), the audio listener's pause and the console
-// log. Game-level fixtures derive from GameTest (game_test.h), which resets the game's own
-// state as well.
+// opened URLs (recorder gone, headless again), the buttons' click observer, the audio
+// listener's pause and volume and the console log. Game-level fixtures derive from GameTest
+// (game_test.h), which resets the game's own state as well.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -19,6 +19,7 @@
 #include "platform/scene/asset.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_screen.h"
 #include "tests/support/temp_prefs.h"
 
@@ -35,7 +36,9 @@ inline void ResetEngineLayerState() {
     Network::OverrideReachability(std::nullopt);
     UrlOpener::SetRecorder(nullptr);
     UrlOpener::SetHeadless(true);
+    Selectable::SetClickObserver(nullptr);
     AudioListener::pause = false;
+    AudioListener::volume = 1.0f;
     Log::SetConsoleEnabled(true);
     Log::SetConsoleMinLevel(LogLevel::Info);
 }
