@@ -2,8 +2,8 @@
 // The base of the engine-level test fixtures: an engine, a settings store of its own in a
 // fresh temporary folder and a sink that records every log line, with the process-wide state
 // of the engine layer reset before and after each test: scene build list and reader, asset
-// cache, time scale, screen size, haptics backend, network reachability, opened URLs, the
-// audio listener's pause and the console log. Game-level fixtures derive from GameTest
+// cache and folder, time scale, screen size, haptics backend, network reachability, opened
+// URLs, the audio listener's pause and the console log. Game-level fixtures derive from GameTest
 // (game_test.h), which resets the game's own state as well.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ inline void ResetEngineLayerState() {
     SceneManager::SetBuildList({});
     SceneManager::SetFileReader(nullptr);
     AssetRegistry::Clear();
+    AssetRegistry::SetAssetsRoot("");
     Time::SetTimeScale(1);
     UiScreen::Reset();
     Haptics::SetBackend(nullptr);
