@@ -3,8 +3,8 @@
 // fresh temporary folder and a sink that records every log line, with the process-wide state
 // of the engine layer reset before and after each test: scene build list and reader, asset
 // cache and folder, time scale, screen size, haptics backend, network reachability, opened
-// URLs, the audio listener's pause and the console log. Game-level fixtures derive from GameTest
-// (game_test.h), which resets the game's own state as well.
+// URLs, the audio listener's pause and the console log. Fixtures that need the game's own state
+// reset as well derive from CoreTest (core_test.h) or, with the SDK, GameTest (game_test.h).
 #include <gtest/gtest.h>
 
 #include <optional>
