@@ -4,8 +4,8 @@
 // of the engine layer reset before and after each test: scene build list and reader, asset
 // cache and assets folder, time scale, screen size, haptics backend, network reachability,
 // opened URLs (recorder gone, headless again), the buttons' click observer, the audio
-// listener's pause and volume and the console log. Game-level fixtures derive from GameTest
-// (game_test.h), which resets the game's own state as well.
+// listener's pause and volume and the console log. Fixtures that need the game's own state
+// reset as well derive from CoreTest (core_test.h) or, with the SDK, GameTest (game_test.h).
 #include <gtest/gtest.h>
 
 #include <optional>
