@@ -13,6 +13,11 @@ void Renderer::SetSharedMaterials(std::vector<AssetRef<Material>> materials) {
     instanced_.assign(materials_.size(), false);
 }
 
+bool Renderer::DrawsOnlyShared(const AssetRef<Material>& material) const {
+    return materials_.size() == 1 && materials_[0] == material &&
+           materials_[0].Name() == material.Name() && (instanced_.empty() || !instanced_[0]);
+}
+
 Material* Renderer::sharedMaterial() const {
     return materials_.empty() ? nullptr : materials_[0].Get();
 }
