@@ -106,6 +106,10 @@ void CopyOne(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* c
             *static_cast<AssetRefBase*>(dst.ptr) = *static_cast<AssetRefBase*>(src.ptr);
             break;
         case FieldKind::List: {
+            if (src.list->assign && src.list == dst.list) {
+                src.list->assign(dst.ptr, src.ptr);
+                break;
+            }
             size_t n = src.list->size(src.ptr);
             dst.list->resize(dst.ptr, n);
             for (size_t i = 0; i < n; ++i)
