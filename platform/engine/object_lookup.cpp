@@ -1,5 +1,5 @@
-// Lookups by type through the component index: which of a few candidates a walk over the
-// loaded scenes would meet first.
+// Lookups by type through the component index: which of the candidates a walk over the
+// loaded scenes would meet, and in which order.
 #include <algorithm>
 
 #include "platform/engine/engine.h"
@@ -65,6 +65,44 @@ Component* Engine::FirstInHierarchy(const std::vector<Component*>& candidates,
         }
     }
     return best;
+}
+
+std::vector<Component*> Engine::InHierarchyOrder(std::vector<Component*> candidates,
+                                                 bool includeInactive, size_t limit) const {
+    std::vector<Component*> out;
+    if (candidates.empty() || limit == 0) return out;
+    // The candidates' objects and their ancestors: the only branches the walk enters.
+    std::vector<const GameObject*> onPath;
+    for (Component* c : candidates)
+        for (const GameObject* a = c->gameObject_; a;
+             a = a->transform_.parent_ ? &a->transform_.parent_->gameObject() : nullptr)
+            onPath.push_back(a);
+    std::sort(onPath.begin(), onPath.end());
+    onPath.erase(std::unique(onPath.begin(), onPath.end()), onPath.end());
+    std::sort(candidates.begin(), candidates.end());
+    auto isOnPath = [&](const GameObject& o) {
+        return std::binary_search(onPath.begin(), onPath.end(), &o);
+    };
+    // ForEachObject's walk and its skips; false once `limit` are found.
+    auto enter = [&](auto& self, const GameObject& o) -> bool {
+        if (o.dormant_ || o.destroying_) return true;
+        if (!includeInactive && !o.activeSelf_) return true;
+        for (const auto& c : o.components_)
+            if (std::binary_search(candidates.begin(), candidates.end(), c.get())) {
+                out.push_back(c.get());
+                if (out.size() >= limit) return false;
+            }
+        const auto& children = o.transform_.children_;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const GameObject& child = children[i]->gameObject();
+            if (isOnPath(child) && !self(self, child)) return false;
+        }
+        return true;
+    };
+    for (Scene* s : {activeScene_.get(), persistentScene_.get()})
+        for (size_t i = 0; i < s->roots_.size(); ++i)
+            if (isOnPath(*s->roots_[i]) && !enter(enter, *s->roots_[i])) return out;
+    return out;
 }
 
 }  // namespace crowdrun

@@ -10,12 +10,29 @@ namespace crowdrun {
 
 void Renderer::SetSharedMaterials(std::vector<AssetRef<Material>> materials) {
     materials_ = std::move(materials);
-    instanced_.assign(materials_.size(), false);
+    instanced_ = 0;
+    instancedHigh_.reset();
+}
+
+bool Renderer::Instanced(size_t slot) const {
+    if (slot < 64) return (instanced_ >> slot) & 1u;
+    return instancedHigh_ && slot - 64 < instancedHigh_->size() && (*instancedHigh_)[slot - 64];
+}
+
+void Renderer::SetInstanced(size_t slot, bool on) {
+    if (slot < 64) {
+        const uint64_t bit = uint64_t{1} << slot;
+        instanced_ = on ? instanced_ | bit : instanced_ & ~bit;
+        return;
+    }
+    if (!instancedHigh_) instancedHigh_ = std::make_unique<std::vector<bool>>();
+    if (instancedHigh_->size() <= slot - 64) instancedHigh_->resize(slot - 63, false);
+    (*instancedHigh_)[slot - 64] = on;
 }
 
 bool Renderer::DrawsOnlyShared(const AssetRef<Material>& material) const {
     return materials_.size() == 1 && materials_[0] == material &&
-           materials_[0].Name() == material.Name() && (instanced_.empty() || !instanced_[0]);
+           materials_[0].Name() == material.Name() && !Instanced(0);
 }
 
 Material* Renderer::sharedMaterial() const {
@@ -25,19 +42,16 @@ Material* Renderer::sharedMaterial() const {
 void Renderer::SetSharedMaterial(AssetRef<Material> material) {
     if (materials_.empty()) materials_.emplace_back();
     materials_[0] = std::move(material);
-    instanced_.resize(materials_.size(), false);
-    instanced_[0] = false;
+    SetInstanced(0, false);
 }
 
 Material* Renderer::InstanceSlot(size_t slot) {
     if (slot >= materials_.size() || !materials_[slot]) return nullptr;
-    // Scene loading and Instantiate fill the list directly.
-    instanced_.resize(materials_.size(), false);
-    if (!instanced_[slot]) {
+    if (!Instanced(slot)) {
         std::shared_ptr<Material> copy = materials_[slot]->Clone();
         std::string name = copy->Name();
         materials_[slot].Set(std::move(name), std::move(copy));
-        instanced_[slot] = true;
+        SetInstanced(slot, true);
     }
     return materials_[slot].Get();
 }

@@ -8,6 +8,7 @@
 // renderer) and keep returning that copy until the slot is replaced. A copy is no longer
 // batched with the renderers that use the original.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/render/material.h"
@@ -67,8 +68,13 @@ protected:
 private:
     friend class RenderSystem;
     Material* InstanceSlot(size_t slot);
-    std::vector<bool> instanced_;  // slot holds this renderer's own copy
-    int32_t renderSlot_ = -1;      // index in the RenderSystem's list
+    bool Instanced(size_t slot) const;
+    void SetInstanced(size_t slot, bool on);
+    // Which slots hold this renderer's own copy: a bit each for the first 64 (every runner
+    // has a renderer, so no list is allocated for the usual one or two slots), a list beyond.
+    uint64_t instanced_ = 0;
+    std::unique_ptr<std::vector<bool>> instancedHigh_;
+    int32_t renderSlot_ = -1;  // index in the RenderSystem's list
 };
 
 class MeshRenderer : public Renderer {

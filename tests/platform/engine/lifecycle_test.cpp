@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -78,12 +79,11 @@ struct Thrower : Behaviour {
     void OnUpdate() override { throw std::runtime_error("boom"); }
 };
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public EngineTest {
 protected:
     void SetUp() override { g_events = &events; }
     void TearDown() override { g_events = nullptr; }
     std::vector<std::string> events;
-    Engine engine;
 };
 
 Recorder* AddRecorder(GameObject* go, const std::string& label) {
@@ -314,7 +314,6 @@ TEST_F(LifecycleTest, FindByNamePathAndTag) {
 }
 
 TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
-    CapturingLogSink log;
     GameObject::Create("t")->AddComponent<Thrower>();
     AddRecorder(GameObject::Create("r"), "r");
     engine.RunFrame(0.016f);
