@@ -88,18 +88,28 @@ public:
     // frame loop; it outlives every object, so OnDestroy hooks may still reach it.
     template <class T>
     T& System() {
-        for (auto& s : ownedSystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        if (T* found = FindSystem<T>()) return *found;
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         ownedSystems_.push_back(std::move(owned));
         AddSystem(&ref);
         return ref;
     }
+    // Constant time after the first lookup of a type: renderers and colliders ask for their
+    // system as each one comes and goes.
     template <class T>
     T* FindSystem() const {
-        for (auto& s : ownedSystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        const size_t slot = SystemTypeSlot<T>();
+        if (slot < systemOfType_.size() && systemOfType_[slot])
+            return static_cast<T*>(systemOfType_[slot]);
+        for (auto& s : ownedSystems_) {
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                // Owned systems are only ever added, so the first match stays the first.
+                if (systemOfType_.size() <= slot) systemOfType_.resize(slot + 1, nullptr);
+                systemOfType_[slot] = t;
+                return t;
+            }
+        }
         return nullptr;
     }
 
@@ -218,8 +228,17 @@ private:
     Scheduler scheduler_{time_};
     SceneLoader loader_{*this};
 
+    static size_t NextSystemTypeSlot();
+    template <class T>
+    static size_t SystemTypeSlot() {
+        static const size_t slot = NextSystemTypeSlot();
+        return slot;
+    }
+
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
+    // FindSystem's answers by SystemTypeSlot (a type of each system asked for).
+    mutable std::vector<void*> systemOfType_;
     MainThreadDispatcher dispatcher_;
     ExternalMessageQueue external_;
 };
