@@ -127,8 +127,10 @@ TEST(TextureScale, EveryThreadCountGivesTheFormulasExactly) {
     struct Case {
         int w, h, w2, h2;
     };
-    // Up and down, odd sizes, and results of one block and of many (a ragged last one).
-    const Case cases[] = {{37, 23, 61, 45}, {64, 48, 301, 277}, {300, 200, 97, 130}};
+    // Up and down, odd sizes, results of one block and of many (a ragged last one), and one
+    // big enough (9.8 MB) to go out through streaming stores.
+    const Case cases[] = {
+        {37, 23, 61, 45}, {64, 48, 301, 277}, {300, 200, 97, 130}, {16, 16, 1024, 600}};
     for (bool bilinear : {true, false}) {
         for (const Case& c : cases) {
             const std::vector<Color> want = Reference(Gradient(c.w, c.h), c.w2, c.h2, bilinear);
