@@ -89,18 +89,25 @@ public:
     // frame loop; it outlives every object, so OnDestroy hooks may still reach it.
     template <class T>
     T& System() {
-        for (auto& s : ownedSystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        if (T* known = FindSystem<T>()) return *known;
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         ownedSystems_.push_back(std::move(owned));
         AddSystem(&ref);
+        KnownSystem(SystemKey<T>()) = &ref;
         return ref;
     }
     template <class T>
     T* FindSystem() const {
+        // Systems stay until the engine goes, so the first one found for a type is kept: every
+        // renderer and collider asks on enable.
+        void*& known = KnownSystem(SystemKey<T>());
+        if (known) return static_cast<T*>(known);
         for (auto& s : ownedSystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                known = t;
+                return t;
+            }
         return nullptr;
     }
 
@@ -173,6 +180,17 @@ private:
         double due;
     };
     void AddSystem(EngineSystem* system);
+    // A small number per system type asked for, for the cache of System/FindSystem.
+    static size_t NewSystemKey();
+    template <class T>
+    static size_t SystemKey() {
+        static const size_t key = NewSystemKey();
+        return key;
+    }
+    void*& KnownSystem(size_t key) const {
+        if (key >= knownSystems_.size()) knownSystems_.resize(key + 1, nullptr);
+        return knownSystems_[key];
+    }
 
     // Lifecycle plumbing (engine.cpp / lifecycle.cpp).
     void Refresh(Component& c);
@@ -187,8 +205,10 @@ private:
     void FinishDetached(std::vector<Ref<GameObject>>& batch);
     void UnregisterObject(GameObject* obj);
     // Copies a tree, recording each original object and component with its copy (clone.cpp).
-    GameObject* CloneTree(const GameObject& original, Transform* parent,
-                          std::vector<std::pair<Object*, Object*>>& map);
+    struct CloneRecord;
+    GameObject* CloneTree(const GameObject& original, Transform* parent, CloneRecord& record);
+    // Instantiate's work inside a construction scope the caller holds.
+    GameObject* CopyTree(const GameObject& original, Transform* parent);
 
     void StageMessages();
     void StageFixed(float scaledDt);
@@ -226,6 +246,7 @@ private:
 
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
+    mutable std::vector<void*> knownSystems_;  // by SystemKey: the system of that type
     MainThreadDispatcher dispatcher_;
     ExternalMessageQueue external_;
 };
