@@ -26,11 +26,15 @@
 #
 # Environment: PERF_CORE (default 11) the core for the pinned runs; PERF_SIZES (default
 # "1000 5000 10000 20000"); PERF_REPEATS (default 3); PERF_SKIP_CHECK=1 leaves out the level
-# checker (about 30 s a run).
+# checker (seconds a run, half a minute on trees from before the lookups went through the index).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "usage: $0 BUILD_DIR [BASE_BUILD_DIR]" >&2
+    exit 2
+fi
+if [ $# -eq 2 ] && [ "$(realpath "$1")" = "$(realpath "$2")" ]; then
+    echo "perf_figures: the two trees are the same folder" >&2
     exit 2
 fi
 core="${PERF_CORE:-11}"
