@@ -1,10 +1,11 @@
 #pragma once
 // Resamples a texture in place. The result rows are cut into blocks of about kPixelsPerBlock
-// pixels that the calling thread and up to processorCount - 1 helper threads claim one after
-// another, so a thread that the system holds back costs the scaling one block, not a share of
-// the image; the calling thread blocks until every block is written. The helpers live across
-// scalings (see texture_scale_workers.h). The threads read the texture where it is and write
-// one result buffer that they are the first to touch; the texture then takes that buffer as
+// pixels, dealt out in one run of neighbouring blocks per thread: the calling thread and up to
+// processorCount - 1 helper threads, which live across scalings (texture_scale_workers.h). A
+// thread done with its run takes blocks from the others', so one that the system holds back
+// costs the scaling a block, not a share of the image. The calling thread blocks until every
+// block is written. The threads read the texture where it is and write one result buffer
+// that they are the first to touch, each its own run; the texture then takes that buffer as
 // its pixels. Each scaling keeps its own state, so scalings on different threads may run at
 // the same time.
 //

@@ -63,22 +63,13 @@ void BM_BilinearToScreenFreshPages(benchmark::State& state) {
     ScaleToScreen(state, true);
 }
 
-BENCHMARK(BM_BilinearToScreen)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_BilinearToScreenFreshPages)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// 1, 2, 4 and 8 threads, on the wall clock.
+void ThreadCounts(benchmark::internal::Benchmark* b) {
+    b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_BilinearToScreen)->Apply(ThreadCounts);
+BENCHMARK(BM_BilinearToScreenFreshPages)->Apply(ThreadCounts);
 
 }  // namespace
 }  // namespace crowdrun

@@ -63,7 +63,6 @@ Engine::~Engine() {
     while (!objects_.empty()) DestroyNow(*objects_.back());
     scheduler_.ClearRoutines();
     systems_.clear();
-    knownSystems_.clear();
     ownedSystems_.clear();
     knownSystems_.clear();
     Engine* self = this;
@@ -273,7 +272,7 @@ void Engine::StageDestruction() {
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject());
     GameObject* raw = obj.get();
-    raw->name_ = std::move(name);
+    raw->name_ = SharedName(name);
     raw->registrySlot_ = static_cast<int32_t>(objects_.size());
     objects_.push_back(std::move(obj));
     if (constructionBatch_) {
@@ -500,7 +499,7 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
 
 void Engine::MarkPersistent(GameObject& obj) {
     if (obj.transform_.parent_) {
-        Log::Warning("DontDestroyOnLoad only works for root objects: \"" + obj.name_ + "\"");
+        Log::Warning("DontDestroyOnLoad only works for root objects: \"" + obj.name() + "\"");
         return;
     }
     if (obj.scene_ == persistentScene_.get()) return;

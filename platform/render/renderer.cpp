@@ -2,32 +2,51 @@
 
 #include <atomic>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/engine/engine.h"
 #include "platform/render/render_system.h"
 
 namespace crowdrun {
 
+namespace {
+constexpr size_t kInlineSlots = 64;
+
+// Instanced flags of slots past the inline ones, for the renderers that have such slots.
+std::unordered_map<const Renderer*, std::vector<bool>>& HighSlots() {
+    static std::unordered_map<const Renderer*, std::vector<bool>> table;
+    return table;
+}
+}  // namespace
+
+Renderer::~Renderer() {
+    if (hasHighSlots_) HighSlots().erase(this);
+}
+
 void Renderer::SetSharedMaterials(std::vector<AssetRef<Material>> materials) {
     materials_ = std::move(materials);
     instanced_ = 0;
-    instancedHigh_.reset();
+    if (hasHighSlots_) HighSlots().erase(this);
+    hasHighSlots_ = false;
 }
 
 bool Renderer::Instanced(size_t slot) const {
-    if (slot < 64) return (instanced_ >> slot) & 1u;
-    return instancedHigh_ && slot - 64 < instancedHigh_->size() && (*instancedHigh_)[slot - 64];
+    if (slot < kInlineSlots) return (instanced_ >> slot) & 1u;
+    if (!hasHighSlots_) return false;
+    const std::vector<bool>& high = HighSlots()[this];
+    return slot - kInlineSlots < high.size() && high[slot - kInlineSlots];
 }
 
 void Renderer::SetInstanced(size_t slot, bool on) {
-    if (slot < 64) {
+    if (slot < kInlineSlots) {
         const uint64_t bit = uint64_t{1} << slot;
         instanced_ = on ? instanced_ | bit : instanced_ & ~bit;
         return;
     }
-    if (!instancedHigh_) instancedHigh_ = std::make_unique<std::vector<bool>>();
-    if (instancedHigh_->size() <= slot - 64) instancedHigh_->resize(slot - 63, false);
-    (*instancedHigh_)[slot - 64] = on;
+    std::vector<bool>& high = HighSlots()[this];
+    hasHighSlots_ = true;
+    if (high.size() <= slot - kInlineSlots) high.resize(slot - kInlineSlots + 1, false);
+    high[slot - kInlineSlots] = on;
 }
 
 bool Renderer::DrawsOnlyShared(const AssetRef<Material>& material) const {

@@ -8,7 +8,6 @@
 // renderer) and keep returning that copy until the slot is replaced. A copy is no longer
 // batched with the renderers that use the original.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/render/material.h"
@@ -59,6 +58,7 @@ public:
     virtual const AssetRef<Mesh>* DrawMesh() = 0;
     virtual bool skinned() const { return false; }
 
+    ~Renderer() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -72,10 +72,11 @@ private:
     bool Instanced(size_t slot) const;
     void SetInstanced(size_t slot, bool on);
     // Which slots hold this renderer's own copy: a bit each for the first 64 (every runner
-    // has a renderer, so no list is allocated for the usual one or two slots), a list beyond.
+    // has a renderer, so nothing is allocated for the usual one or two slots); the rare
+    // renderer with more slots keeps the rest in a table beside.
     uint64_t instanced_ = 0;
-    std::unique_ptr<std::vector<bool>> instancedHigh_;
     int32_t renderSlot_ = -1;  // index in the RenderSystem's list
+    bool hasHighSlots_ = false;
 };
 
 class MeshRenderer : public Renderer {

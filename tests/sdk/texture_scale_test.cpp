@@ -10,7 +10,7 @@
 namespace crowdrun {
 namespace {
 
-using Slices = std::vector<TextureScale::ThreadData>;
+using Blocks = std::vector<TextureScale::ThreadData>;
 
 Texture2D Gradient(int w, int h) {
     Texture2D tex(w, h);
@@ -34,7 +34,7 @@ void ExpectColorNear(Color got, Color want, const char* what) {
 TEST(TextureScale, BlocksCoverEveryRowOnce) {
     struct Case {
         int width, height;
-        Slices want;
+        Blocks want;
     };
     const Case cases[] = {
         {5, 3, {{0, 3}}},                                    // one block holds the whole result
@@ -43,7 +43,7 @@ TEST(TextureScale, BlocksCoverEveryRowOnce) {
     };
     for (const Case& c : cases) EXPECT_EQ(TextureScale::Blocks(c.width, c.height), c.want);
 
-    const Slices screen = TextureScale::Blocks(1080, 1920);
+    const Blocks screen = TextureScale::Blocks(1080, 1920);
     ASSERT_EQ(screen.size(), 275u);  // 7 rows of 1080 a block; the last one 2 rows
     int next = 0;
     for (const auto& b : screen) {
@@ -127,8 +127,10 @@ TEST(TextureScale, EveryThreadCountGivesTheFormulasExactly) {
     struct Case {
         int w, h, w2, h2;
     };
-    // Up and down, odd sizes, and results of one block and of many (a ragged last one).
-    const Case cases[] = {{37, 23, 61, 45}, {64, 48, 301, 277}, {300, 200, 97, 130}};
+    // Up and down, odd sizes, results of one block and of many (a ragged last one), and one
+    // big enough (9.8 MB) to go out through streaming stores.
+    const Case cases[] = {
+        {37, 23, 61, 45}, {64, 48, 301, 277}, {300, 200, 97, 130}, {16, 16, 1024, 600}};
     for (bool bilinear : {true, false}) {
         for (const Case& c : cases) {
             const std::vector<Color> want = Reference(Gradient(c.w, c.h), c.w2, c.h2, bilinear);

@@ -81,6 +81,23 @@ TEST_F(MaterialSharing, MaterialsCopiesEverySlotOnce) {
     EXPECT_EQ(a->sharedMaterial(), nullptr);
 }
 
+TEST_F(MaterialSharing, SlotsPastTheSixtyFourthAreCopiedOnceToo) {
+    // The first 64 slots keep their flags inline, later ones beside the renderer.
+    std::vector<AssetRef<Material>> many(70, skin);
+    a->SetSharedMaterials(many);
+    std::vector<Material*> first;
+    for (const auto& m : a->materials()) first.push_back(m.Get());
+    for (size_t i : {size_t{0}, size_t{63}, size_t{64}, size_t{69}}) {
+        EXPECT_NE(first[i], skin.Get()) << i;
+        EXPECT_EQ(a->materials()[i].Get(), first[i]) << i;
+    }
+    // Replacing the list forgets the copies, so a new list is copied afresh.
+    a->SetSharedMaterials(many);
+    EXPECT_EQ(a->sharedMaterials()[69].Get(), skin.Get());
+    EXPECT_NE(a->materials()[69].Get(), skin.Get());
+    EXPECT_NE(a->materials()[69].Get(), first[69]);
+}
+
 TEST_F(MaterialSharing, CopiesOfAnObjectShareItsMaterials) {
     auto* copy = Instantiate(a->gameObject())->GetComponent<SkinnedMeshRenderer>();
     ASSERT_NE(copy, nullptr);

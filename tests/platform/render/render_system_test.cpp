@@ -234,7 +234,6 @@ TEST_F(RenderScene, RunCyclesAdvanceWithScaledTime) {
     Time::SetTimeScale(0);
     engine.RunFrame(0.1f);
     EXPECT_NEAR(a->animationPhase, 0.2f, 1e-4f);
-    Time::SetTimeScale(1);
 
     const RenderFrame& f = render->lastFrame();
     bool found = false;

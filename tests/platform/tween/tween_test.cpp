@@ -423,7 +423,6 @@ TEST_F(TweenTest, ThrowingCallbackIsLoggedAndOthersRunOn) {
     Value(1, 0.1f)->OnComplete([] { throw std::runtime_error("boom"); });
     DOTo([&] { return other; }, [&](float v) { other = v; }, 1, 0.1f);
     engine.Advance(0.2f);
-    Log::SetConsoleEnabled(true);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "boom"));
     EXPECT_EQ(other, 1.0f);
 }
