@@ -63,8 +63,8 @@ Engine::~Engine() {
     while (!objects_.empty()) DestroyNow(*objects_.back());
     scheduler_.ClearRoutines();
     systems_.clear();
-    systemOfType_.clear();
     ownedSystems_.clear();
+    knownSystems_.clear();
     Engine* self = this;
     g_current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -82,7 +82,7 @@ Engine* Engine::TryCurrent() {
     return g_current.load(std::memory_order_acquire);
 }
 
-size_t Engine::NextSystemTypeSlot() {
+size_t Engine::NewSystemKey() {
     static std::atomic<size_t> next{0};
     return next.fetch_add(1, std::memory_order_relaxed);
 }
@@ -524,6 +524,15 @@ ConstructionScope::~ConstructionScope() {
     if (previous_) {
         // Nested in a larger build: that one brings everything to life together.
         previous_->insert(previous_->end(), built_.begin(), built_.end());
+        return;
+    }
+    if (built_.size() == 1) {
+        // One object (a copied runner): nothing runs between finding and waking it.
+        GameObject* o = built_.front();
+        Transform* p = o->transform_.parent_;
+        const bool root = !p || !p->gameObject().dormant_;
+        o->dormant_ = false;
+        if (root) engine_.RefreshTree(*o);
         return;
     }
     std::vector<Ref<GameObject>> roots;

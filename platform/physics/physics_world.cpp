@@ -45,9 +45,9 @@ void RadixSortByMinZ(Entry* first, size_t n, std::vector<Entry>& scratch) {
     for (int shift = 0; shift < 32; shift += kBits) {
         std::array<size_t, kBuckets> count{};
         for (size_t i = 0; i < n; ++i)
-            ++count[(OrderedBits(from[i].minZ) >> shift) & (kBuckets - 1)];
+            ++count[(OrderedBits(from[i].box.minZ) >> shift) & (kBuckets - 1)];
         // A digit all keys share moves nothing.
-        if (count[(OrderedBits(from[0].minZ) >> shift) & (kBuckets - 1)] == n) continue;
+        if (count[(OrderedBits(from[0].box.minZ) >> shift) & (kBuckets - 1)] == n) continue;
         size_t sum = 0;
         for (size_t& c : count) {
             const size_t k = c;
@@ -55,7 +55,7 @@ void RadixSortByMinZ(Entry* first, size_t n, std::vector<Entry>& scratch) {
             sum += k;
         }
         for (size_t i = 0; i < n; ++i)
-            to[count[(OrderedBits(from[i].minZ) >> shift) & (kBuckets - 1)]++] = from[i];
+            to[count[(OrderedBits(from[i].box.minZ) >> shift) & (kBuckets - 1)]++] = from[i];
         std::swap(from, to);
     }
     if (from != first) std::copy(from, from + n, first);
@@ -174,6 +174,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     } else {
         slot = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
+        boxes_.emplace_back();
     }
     if (nextRegistration_ == 0) nextRegistration_ = 1;
     Proxy& p = proxies_[slot];
@@ -184,7 +185,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.world_ = this;
     c.slot_ = static_cast<int32_t>(slot);
     c.registration_ = p.registration;
-    order_.push_back({0, slot});
+    boxes_[slot] = SweepBox{0, 0, 0, 0, 0, 0, kSitsOut};
+    order_.push_back({boxes_[slot], slot});
     ++colliderCount_;
 }
 
@@ -286,10 +288,18 @@ void PhysicsWorld::MoveBodies(float dt) {
 
 PhysicsWorld::Link PhysicsWorld::Link::Of(const Transform& t) {
     const Quat r = t.localRotation();
-    return {t.localPosition(), t.localScale(), r, r.x != 0 || r.y != 0 || r.z != 0};
+    const Vec3 s = t.localScale();
+    const bool rotated = r.x != 0 || r.y != 0 || r.z != 0;
+    return {t.localPosition(), s, r, rotated, !rotated && s.x == 1 && s.y == 1 && s.z == 1};
 }
 
 void PhysicsWorld::ApplyLink(const Link& l, bool sphere, Vec3& point, Quat& rotation, Vec3& scale) {
+    // Most links only move (runners, the crowd root): scaling by one changes no bit, so the
+    // products are left out and the sums stay exactly those of the full form below.
+    if (l.plain) {
+        point += l.position;
+        return;
+    }
     point = Scale(l.scale, point);
     if (l.rotated) {
         point = l.rotation * point;
@@ -315,18 +325,29 @@ void PhysicsWorld::UpdateShapes() {
     dynamicColliders_.resize(stepBodies_.size());
     for (auto& list : dynamicColliders_) list.clear();
     const bool anyBody = !bodyByTransform_.empty();
+    const Transform* firstBody = anyBody ? bodyByTransform_.front().first : nullptr;
+    const Transform* lastBody = anyBody ? bodyByTransform_.back().first : nullptr;
     // By slot rather than by sorted order: slots follow creation, and so does the heap.
-    constexpr size_t kAhead = 8;
+    // The walk is pointer chasing into two objects per collider, each spanning two cache
+    // lines; fetching far enough ahead keeps the loop from waiting on memory.
+    constexpr size_t kAhead = 16;
     const size_t count = proxies_.size();
     for (size_t slot = 0; slot < count; ++slot) {
         if (slot + kAhead < count) {
-            // The walk below is pointer chasing; start fetching a few colliders ahead.
             const Proxy& ahead = proxies_[slot + kAhead];
-            __builtin_prefetch(ahead.collider);
-            __builtin_prefetch(ahead.transform);
+            const char* c = reinterpret_cast<const char*>(ahead.collider);
+            const char* t = reinterpret_cast<const char*>(ahead.transform);
+            if (c) {
+                __builtin_prefetch(c);
+                __builtin_prefetch(c + 64);
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 64);
+            }
         }
         Proxy& p = proxies_[slot];
+        SweepBox& box = boxes_[slot];
         p.live = false;
+        box.body = kSitsOut;
         if (!p.collider) continue;
         Collider& c = *p.collider;
         if (c.IsBeingDestroyed()) continue;
@@ -347,7 +368,7 @@ void PhysicsWorld::UpdateShapes() {
         Vec3 point = c.center;
         Vec3 scale{1, 1, 1};
         Quat rotation;
-        int32_t body = anyBody ? FindBody(&own) : -1;
+        int32_t body = anyBody && &own >= firstBody && &own <= lastBody ? FindBody(&own) : -1;
         ApplyLink(Link::Of(own), sphere, point, rotation, scale);
         if (const Transform* parent = own.parent()) {
             if (parent != chainOf_) LoadChain(parent, anyBody);
@@ -355,10 +376,14 @@ void PhysicsWorld::UpdateShapes() {
             if (body < 0) body = chainBody_;
         }
         physics_detail::MakeWorldShape(sphere, size, point, rotation, scale, p.shape);
+        // A shape of no volume still takes its place in the sorted list.
+        box = {p.shape.min.z, p.shape.max.z, p.shape.min.x, p.shape.max.x,
+               p.shape.min.y, p.shape.max.y, kSitsOut};
         if (!p.shape.solidVolume) continue;
         p.live = true;
         p.body = body;
         p.trigger = c.isTrigger;
+        box.body = body;
         if (body < 0) {
             if (!p.trigger) solidStatics_.push_back(static_cast<uint32_t>(slot));
         } else if (stepBodies_[static_cast<size_t>(body)].dynamic) {
@@ -398,6 +423,8 @@ void PhysicsWorld::PushOut() {
                 s.min += delta;
                 s.max += delta;
                 s.center += delta;
+                SweepBox& box = boxes_[a];
+                box = {s.min.z, s.max.z, s.min.x, s.max.x, s.min.y, s.max.y, box.body};
             }
             // Stop moving into the surface; sliding along it is kept.
             float into = Dot(sb.body->velocity, deepest.normal);
@@ -407,8 +434,14 @@ void PhysicsWorld::PushOut() {
 }
 
 void PhysicsWorld::SortProxies() {
-    for (SortEntry& e : order_) e.minZ = proxies_[e.slot].shape.min.z;
-    auto less = [](const SortEntry& a, const SortEntry& b) { return a.minZ < b.minZ; };
+    // Each entry takes its collider's box along, so the sweep reads the list front to back.
+    constexpr size_t kAhead = 16;
+    const size_t total = order_.size();
+    for (size_t i = 0; i < total; ++i) {
+        if (i + kAhead < total) __builtin_prefetch(&boxes_[order_[i + kAhead].slot]);
+        order_[i].box = boxes_[order_[i].slot];
+    }
+    auto less = [](const SortEntry& a, const SortEntry& b) { return a.box.minZ < b.box.minZ; };
     // Insertion sort of the part sorted last step: it moved little. A budget keeps a
     // crowd shuffling in formation, or a teleport of many colliders, from going quadratic;
     // past it a radix sort finishes the job, and the next steps start with it.
@@ -420,9 +453,10 @@ void PhysicsWorld::SortProxies() {
         size_t budget = 2 * n + 1024;
         sorted = true;
         for (size_t i = 1; i < n && sorted; ++i) {
+            if (!(order_[i].box.minZ < order_[i - 1].box.minZ)) continue;
             SortEntry key = order_[i];
             size_t j = i;
-            while (j > 0 && order_[j - 1].minZ > key.minZ) {
+            while (j > 0 && order_[j - 1].box.minZ > key.box.minZ) {
                 order_[j] = order_[j - 1];
                 --j;
                 if (--budget == 0) {
@@ -454,15 +488,16 @@ void PhysicsWorld::Sweep() {
     bodiesWithActive_.clear();
     activeByBody_.resize(stepBodies_.size());
     bodyListed_.assign(stepBodies_.size(), 0);
-    for (const SortEntry& e : order_) {
-        const Proxy& p = proxies_[e.slot];
-        if (!p.live) continue;
-        if (p.body >= 0) Scan(activeStatic_, e.slot);
-        // Colliders of other bodies only: the proxy's own body is never scanned.
+    const uint32_t total = static_cast<uint32_t>(order_.size());
+    for (uint32_t at = 0; at < total; ++at) {
+        const int32_t body = order_[at].box.body;
+        if (body == kSitsOut) continue;
+        if (body >= 0) Scan(activeStatic_, at);
+        // Colliders of other bodies only: the entry's own body is never scanned.
         for (size_t k = 0; k < bodiesWithActive_.size();) {
             int32_t b = bodiesWithActive_[k];
             auto& list = activeByBody_[static_cast<size_t>(b)];
-            if (b != p.body) Scan(list, e.slot);
+            if (b != body) Scan(list, at);
             if (list.empty()) {
                 bodyListed_[static_cast<size_t>(b)] = 0;
                 bodiesWithActive_[k] = bodiesWithActive_.back();
@@ -471,32 +506,38 @@ void PhysicsWorld::Sweep() {
             }
             ++k;
         }
-        if (p.body < 0) {
-            activeStatic_.push_back(e.slot);
+        if (body < 0) {
+            activeStatic_.push_back(at);
         } else {
-            const size_t b = static_cast<size_t>(p.body);
-            activeByBody_[b].push_back(e.slot);
+            const size_t b = static_cast<size_t>(body);
+            activeByBody_[b].push_back(at);
             if (!bodyListed_[b]) {
                 bodyListed_[b] = 1;
-                bodiesWithActive_.push_back(p.body);
+                bodiesWithActive_.push_back(body);
             }
         }
     }
 }
 
-void PhysicsWorld::Scan(std::vector<uint32_t>& active, uint32_t slot) {
-    const WorldShape& s = proxies_[slot].shape;
-    const float z = s.min.z;
+void PhysicsWorld::Scan(std::vector<uint32_t>& active, uint32_t at) {
+    const SweepBox s = order_[at].box;
     for (size_t i = 0; i < active.size();) {
         const uint32_t other = active[i];
-        const WorldShape& o = proxies_[other].shape;
-        if (o.max.z < z) {  // behind the sweep for good
+        const SweepBox& o = order_[other].box;
+        if (o.maxZ < s.minZ) {  // behind the sweep for good
             active[i] = active.back();
             active.pop_back();
             continue;
         }
-        if (physics_detail::Overlaps(s, o)) Report(slot, other);
         ++i;
+        if (!(s.minX <= o.maxX && o.minX <= s.maxX && s.minY <= o.maxY && o.minY <= s.maxY))
+            continue;
+        // The boxes touch; a sphere on either side needs the exact test.
+        const uint32_t a = order_[at].slot, b = order_[other].slot;
+        const WorldShape& sa = proxies_[a].shape;
+        const WorldShape& sb = proxies_[b].shape;
+        if ((sa.sphere || sb.sphere) && !physics_detail::Overlaps(sa, sb)) continue;
+        Report(a, b);
     }
 }
 

@@ -85,8 +85,16 @@ private:
         bool trigger = false;
         bool live = false;  // takes part in this step
     };
+    // What the sweep reads of one collider, kept apart from the rest of its proxy so that the
+    // sorted list can carry it: the sweep then walks memory in order instead of jumping
+    // between proxies.
+    struct SweepBox {
+        float minZ, maxZ, minX, maxX, minY, maxY;
+        int32_t body;  // as Proxy::body; kSitsOut when the collider takes no part this step
+    };
+    static constexpr int32_t kSitsOut = -2;
     struct SortEntry {
-        float minZ;
+        SweepBox box;
         uint32_t slot;
     };
     struct StepBody {
@@ -116,7 +124,7 @@ private:
     void PushOut();
     void SortProxies();
     void Sweep();
-    void Scan(std::vector<uint32_t>& active, uint32_t slot);
+    void Scan(std::vector<uint32_t>& active, uint32_t at);
     void Report(uint32_t a, uint32_t b);
     void CollectExits();
     void Deliver();
@@ -127,12 +135,14 @@ private:
         Vec3 position, scale;
         Quat rotation;
         bool rotated;
+        bool plain;  // no turn and unit scale: only moves
         static Link Of(const Transform& t);
     };
     static void ApplyLink(const Link& l, bool sphere, Vec3& point, Quat& rotation, Vec3& scale);
     void LoadChain(const Transform* parent, bool anyBody);
 
     std::vector<Proxy> proxies_;       // by slot
+    std::vector<SweepBox> boxes_;      // by slot, written by UpdateShapes and PushOut
     std::vector<uint32_t> deadSlots_;  // unregistered since the last step; freed at its start
     std::vector<uint32_t> freeSlots_;
     std::vector<SortEntry> order_;
@@ -152,6 +162,7 @@ private:
     std::vector<StepBody> stepBodies_;
     std::vector<std::pair<const Transform*, int32_t>> bodyByTransform_;  // sorted
 
+    // The sweep's open colliders, as places in order_.
     std::vector<uint32_t> activeStatic_;
     std::vector<std::vector<uint32_t>> activeByBody_;
     std::vector<int32_t> bodiesWithActive_;

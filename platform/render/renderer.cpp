@@ -49,6 +49,11 @@ void Renderer::SetInstanced(size_t slot, bool on) {
     high[slot - kInlineSlots] = on;
 }
 
+bool Renderer::DrawsOnlyShared(const AssetRef<Material>& material) const {
+    return materials_.size() == 1 && materials_[0] == material &&
+           materials_[0].Name() == material.Name() && !Instanced(0);
+}
+
 Material* Renderer::sharedMaterial() const {
     return materials_.empty() ? nullptr : materials_[0].Get();
 }

@@ -35,6 +35,8 @@ public:
     void SetMaterials(std::vector<AssetRef<Material>> materials) {
         SetSharedMaterials(std::move(materials));
     }
+    // True if the renderer draws `material` alone, as the shared asset (not its own copy).
+    bool DrawsOnlyShared(const AssetRef<Material>& material) const;
     // Slot 0 as named, or null.
     Material* sharedMaterial() const;
     void SetSharedMaterial(AssetRef<Material> material);

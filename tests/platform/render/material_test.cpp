@@ -6,6 +6,7 @@
 #include "platform/log/log.h"
 #include "platform/render/render_components.h"
 #include "tests/platform/render/temp_assets.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -16,7 +17,7 @@ AssetRef<Material> MakeMaterial(const std::string& name, Color c) {
     return AssetRef<Material>(m);
 }
 
-class MaterialSharing : public ::testing::Test {
+class MaterialSharing : public EngineTest {
 protected:
     void SetUp() override {
         RegisterRenderComponents();
@@ -26,9 +27,7 @@ protected:
         a->SetMaterials({skin});
         b->SetMaterials({skin});
     }
-    void TearDown() override { AssetRegistry::Clear(); }
 
-    Engine engine;
     AssetRef<Material> skin;
     SkinnedMeshRenderer* a = nullptr;
     SkinnedMeshRenderer* b = nullptr;
