@@ -88,7 +88,7 @@ void EventManager::Drop(Listeners& list, uint32_t slot) {
     Entry& e = list.entries[slot];
     list.slot.erase(e.listener);
     e.listener = nullptr;
-    e.alive.reset();
+    e.alive.Reset();
     ++list.holes;
 }
 
@@ -116,7 +116,7 @@ void EventManager::RegisterClientEventListener(ClientEventType type,
     if (!list) return;
     if (auto it = list->slot.find(listener); it != list->slot.end()) {
         Entry& e = list->entries[it->second];
-        if (!e.alive.expired()) {
+        if (!e.alive.Gone()) {
             Log::Warning("The listener(" + TextOf(*listener) +
                          ") has been registered for Client Event(" + ClientEventTypeName(type) +
                          ").");
@@ -127,6 +127,7 @@ void EventManager::RegisterClientEventListener(ClientEventType type,
     }
     Squeeze(*list);
     list->slot.emplace(listener, static_cast<uint32_t>(list->entries.size()));
+    if (!listener->alive_.Made()) listener->alive_ = LifeToken::Make();
     list->entries.push_back({listener, listener->alive_});
 }
 
@@ -159,7 +160,7 @@ void EventManager::DispatchClientEvent(ClientEventType type, const ParamArray& p
     for (size_t i = list->entries.size(); i-- > 0;) {
         Entry& e = list->entries[i];
         if (!e.listener) continue;
-        if (e.alive.expired()) {
+        if (e.alive.Gone()) {
             Drop(*list, static_cast<uint32_t>(i));
             continue;
         }
@@ -175,7 +176,7 @@ size_t EventManager::ListenerCount(ClientEventType type) const {
     const Listeners& list = *_clientEventListener[static_cast<size_t>(i)];
     return static_cast<size_t>(
         std::count_if(list.entries.begin(), list.entries.end(),
-                      [](const Entry& e) { return e.listener && !e.alive.expired(); }));
+                      [](const Entry& e) { return e.listener && !e.alive.Gone(); }));
 }
 
 }  // namespace crowdrun

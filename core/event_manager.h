@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/global_object.h"
+#include "platform/scene/object.h"
 
 namespace crowdrun {
 
@@ -69,7 +70,7 @@ using ParamArray = std::vector<EventParam>;
 
 class IClientEventListener {
 public:
-    virtual ~IClientEventListener() = default;
+    virtual ~IClientEventListener() { alive_.MarkGone(); }
     virtual void OnClientEventHandler(ClientEventType type, const ParamArray& param) = 0;
 
 protected:
@@ -80,8 +81,9 @@ protected:
 
 private:
     friend class EventManager;
-    // Expires with the listener, so the bus can tell a destroyed listener from a live one.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    // Made at the first registration and marked gone with the listener, so the bus can tell
+    // a destroyed listener from a live one.
+    LifeToken alive_;
 };
 
 class EventManager : public GlobalObject<EventManager> {
@@ -101,7 +103,7 @@ public:
 private:
     struct Entry {
         IClientEventListener* listener;  // null: unregistered, a hole until the list is squeezed
-        std::weak_ptr<char> alive;
+        LifeToken alive;
     };
     struct Listeners {
         std::vector<Entry> entries;  // registration order

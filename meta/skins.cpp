@@ -65,7 +65,9 @@ void SkinItem::Apply(int index) {
         return;
     }
     material = skins->skiens[static_cast<size_t>(index)];
-    if (SkinnedMeshRenderer* r = render.Get()) r->SetMaterials({material});
+    // A new runner is copied from a template that mostly wears the chosen skin already.
+    if (SkinnedMeshRenderer* r = render.Get(); r && !r->DrawsOnlyShared(material))
+        r->SetMaterials({material});
 }
 
 // [SECTION] BgSelection

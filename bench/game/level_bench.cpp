@@ -39,6 +39,8 @@
 #include "gameplay/finish_line.h"
 #include "gameplay/player_increas_dec.h"
 #include "gameplay/track_view.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/clip_synth.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -123,6 +125,9 @@ public:
             InstallGameServices(engine, options);
             engine.LoadSceneNow(0);
             WaitForScene(1);
+            // The menu's music is made on a worker thread; pinned to one core, that worker
+            // would share the core with the timed frames, so let it finish first.
+            if (auto music = AssetRef<AudioClip>::Load(kMainBgClipName)) music->samples();
             AutoplayBot bot(engine, 1);
             bot_ = &bot;
 

@@ -64,6 +64,7 @@ Engine::~Engine() {
     scheduler_.ClearRoutines();
     systems_.clear();
     ownedSystems_.clear();
+    knownSystems_.clear();
     Engine* self = this;
     g_current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -79,6 +80,11 @@ Engine& Engine::Current() {
 
 Engine* Engine::TryCurrent() {
     return g_current.load(std::memory_order_acquire);
+}
+
+size_t Engine::NewSystemKey() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Engine::AddSystem(EngineSystem* system) {
@@ -266,7 +272,7 @@ void Engine::StageDestruction() {
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject());
     GameObject* raw = obj.get();
-    raw->name_ = std::move(name);
+    raw->name_ = SharedName(name);
     raw->registrySlot_ = static_cast<int32_t>(objects_.size());
     objects_.push_back(std::move(obj));
     if (constructionBatch_) {
@@ -493,7 +499,7 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
 
 void Engine::MarkPersistent(GameObject& obj) {
     if (obj.transform_.parent_) {
-        Log::Warning("DontDestroyOnLoad only works for root objects: \"" + obj.name_ + "\"");
+        Log::Warning("DontDestroyOnLoad only works for root objects: \"" + obj.name() + "\"");
         return;
     }
     if (obj.scene_ == persistentScene_.get()) return;
@@ -518,6 +524,15 @@ ConstructionScope::~ConstructionScope() {
     if (previous_) {
         // Nested in a larger build: that one brings everything to life together.
         previous_->insert(previous_->end(), built_.begin(), built_.end());
+        return;
+    }
+    if (built_.size() == 1) {
+        // One object (a copied runner): nothing runs between finding and waking it.
+        GameObject* o = built_.front();
+        Transform* p = o->transform_.parent_;
+        const bool root = !p || !p->gameObject().dormant_;
+        o->dormant_ = false;
+        if (root) engine_.RefreshTree(*o);
         return;
     }
     std::vector<Ref<GameObject>> roots;

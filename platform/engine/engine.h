@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/clock.h"
@@ -88,18 +89,25 @@ public:
     // frame loop; it outlives every object, so OnDestroy hooks may still reach it.
     template <class T>
     T& System() {
-        for (auto& s : ownedSystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        if (T* known = FindSystem<T>()) return *known;
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         ownedSystems_.push_back(std::move(owned));
         AddSystem(&ref);
+        KnownSystem(SystemKey<T>()) = &ref;
         return ref;
     }
     template <class T>
     T* FindSystem() const {
+        // Systems stay until the engine goes, so the first one found for a type is kept: every
+        // renderer and collider asks on enable.
+        void*& known = KnownSystem(SystemKey<T>());
+        if (known) return static_cast<T*>(known);
         for (auto& s : ownedSystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                known = t;
+                return t;
+            }
         return nullptr;
     }
 
@@ -132,6 +140,11 @@ public:
     Component* FirstInHierarchy(const std::vector<Component*>& candidates,
                                 bool includeInactive) const;
     static constexpr size_t kIndexedLookupLimit = 64;
+    // Of `candidates`, those a walk over the scene (as ForEachObject goes) meets, in the order
+    // it meets them: hierarchy order, then each object's component order. Stops after `limit`.
+    // Looks only at the candidates' objects, their ancestors and those ancestors' children.
+    std::vector<Component*> InHierarchyOrder(std::vector<Component*> candidates,
+                                             bool includeInactive, size_t limit = SIZE_MAX) const;
 
     // [SECTION] Scenes.
     Scene& activeScene() { return *activeScene_; }
@@ -167,6 +180,17 @@ private:
         double due;
     };
     void AddSystem(EngineSystem* system);
+    // A small number per system type asked for, for the cache of System/FindSystem.
+    static size_t NewSystemKey();
+    template <class T>
+    static size_t SystemKey() {
+        static const size_t key = NewSystemKey();
+        return key;
+    }
+    void*& KnownSystem(size_t key) const {
+        if (key >= knownSystems_.size()) knownSystems_.resize(key + 1, nullptr);
+        return knownSystems_[key];
+    }
 
     // Lifecycle plumbing (engine.cpp / lifecycle.cpp).
     void Refresh(Component& c);
@@ -181,8 +205,10 @@ private:
     void FinishDetached(std::vector<Ref<GameObject>>& batch);
     void UnregisterObject(GameObject* obj);
     // Copies a tree, recording each original object and component with its copy (clone.cpp).
-    GameObject* CloneTree(const GameObject& original, Transform* parent,
-                          std::vector<std::pair<Object*, Object*>>& map);
+    struct CloneRecord;
+    GameObject* CloneTree(const GameObject& original, Transform* parent, CloneRecord& record);
+    // Instantiate's work inside a construction scope the caller holds.
+    GameObject* CopyTree(const GameObject& original, Transform* parent);
 
     void StageMessages();
     void StageFixed(float scaledDt);
@@ -220,6 +246,7 @@ private:
 
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
+    mutable std::vector<void*> knownSystems_;  // by SystemKey: the system of that type
     MainThreadDispatcher dispatcher_;
     ExternalMessageQueue external_;
 };
@@ -242,33 +269,59 @@ private:
     bool abandoned_ = false;
 };
 
+namespace engine_detail {
+template <class T>
+T* AsType(Component* c) {
+    // The index lists only components that are a T, so a plain downcast is enough.
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace engine_detail
+
+// Both lookups go through the component index. Transform (and Component, its base) sits on
+// every object: those walk the scene.
 template <class T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
-    T* found = nullptr;
-    // Through the index when few components can match; a type on every runner (or Transform,
-    // which every object has) walks the scene as before.
     if constexpr (!std::is_base_of_v<T, Transform>) {
         std::vector<Component*> candidates;
+        // Few candidates: compare their places. A type on every runner: the walk over just
+        // their branches, up to the first one met.
         if (ComponentIndex::Collect<T>(candidates, kIndexedLookupLimit))
-            return dynamic_cast<T*>(FirstInHierarchy(candidates, includeInactive));
+            return engine_detail::AsType<T>(FirstInHierarchy(candidates, includeInactive));
+        candidates.clear();
+        ComponentIndex::Collect<T>(candidates, SIZE_MAX);
+        std::vector<Component*> first = InHierarchyOrder(std::move(candidates), includeInactive, 1);
+        return first.empty() ? nullptr : engine_detail::AsType<T>(first.front());
+    } else {
+        T* found = nullptr;
+        ForEachObject(
+            [&](GameObject& o) {
+                if (!found)
+                    if (T* t = o.GetComponent<T>()) found = t;
+            },
+            includeInactive);
+        return found;
     }
-    ForEachObject(
-        [&](GameObject& o) {
-            if (!found)
-                if (T* t = o.GetComponent<T>()) found = t;
-        },
-        includeInactive);
-    return found;
 }
 
 template <class T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    ForEachObject(
-        [&](GameObject& o) {
-            for (T* t : o.GetComponents<T>()) out.push_back(t);
-        },
-        includeInactive);
+    if constexpr (!std::is_base_of_v<T, Transform>) {
+        std::vector<Component*> candidates;
+        ComponentIndex::Collect<T>(candidates, SIZE_MAX);
+        std::vector<Component*> met = InHierarchyOrder(std::move(candidates), includeInactive);
+        out.reserve(met.size());
+        for (Component* c : met) out.push_back(engine_detail::AsType<T>(c));
+    } else {
+        ForEachObject(
+            [&](GameObject& o) {
+                for (T* t : o.GetComponents<T>()) out.push_back(t);
+            },
+            includeInactive);
+    }
     return out;
 }
 

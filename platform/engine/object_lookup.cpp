@@ -1,5 +1,5 @@
-// Lookups by type through the component index: which of a few candidates a walk over the
-// loaded scenes would meet first.
+// Lookups by type through the component index: which of the candidates a walk over the
+// loaded scenes would meet, and in which order.
 #include <algorithm>
 
 #include "platform/engine/engine.h"
@@ -65,6 +65,78 @@ Component* Engine::FirstInHierarchy(const std::vector<Component*>& candidates,
         }
     }
     return best;
+}
+
+namespace {
+
+// Of `members` (sorted), those `list` holds, in its order: one pass that ends when all are
+// met (a scene's own objects come before what was spawned later).
+template <class T>
+std::vector<T*> InListOrder(const std::vector<T*>& list, const std::vector<const T*>& members) {
+    constexpr size_t kFew = 8;  // compared one by one; more are looked up by halves
+    std::vector<T*> out;
+    if (members.empty()) return out;
+    const bool few = members.size() <= kFew;
+    for (T* e : list) {
+        const bool member = few ? std::find(members.begin(), members.end(), e) != members.end()
+                                : std::binary_search(members.begin(), members.end(), e);
+        if (!member) continue;
+        out.push_back(e);
+        if (out.size() == members.size()) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Component*> Engine::InHierarchyOrder(std::vector<Component*> candidates,
+                                                 bool includeInactive, size_t limit) const {
+    std::vector<Component*> out;
+    if (candidates.empty() || limit == 0) return out;
+    // The branches that lead to a candidate, as (parent, child) links and roots: the only
+    // ones the walk enters.
+    std::vector<std::pair<const GameObject*, const Transform*>> links;
+    std::vector<const GameObject*> roots[2];  // of the active scene, of the persistent one
+    for (Component* c : candidates) {
+        const GameObject* o = c->gameObject_;
+        if (!o) continue;
+        for (; o->transform_.parent_; o = &o->transform_.parent_->gameObject())
+            links.emplace_back(&o->transform_.parent_->gameObject(), &o->transform_);
+        // A root lists its scene; a prefab template's or another engine's is in neither.
+        if (o->scene_ == activeScene_.get()) roots[0].push_back(o);
+        if (o->scene_ == persistentScene_.get()) roots[1].push_back(o);
+    }
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+    for (auto& r : roots) {
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<const Transform*> below;
+    // ForEachObject's walk and its skips; false once `limit` are found.
+    auto enter = [&](auto& self, const GameObject& o) -> bool {
+        if (o.dormant_ || o.destroying_) return true;
+        if (!includeInactive && !o.activeSelf_) return true;
+        for (const auto& c : o.components_)
+            if (std::binary_search(candidates.begin(), candidates.end(), c.get())) {
+                out.push_back(c.get());
+                if (out.size() >= limit) return false;
+            }
+        below.clear();
+        for (auto l = std::lower_bound(links.begin(), links.end(),
+                                       std::make_pair(&o, static_cast<const Transform*>(nullptr)));
+             l != links.end() && l->first == &o; ++l)
+            below.push_back(l->second);
+        for (Transform* child : InListOrder(o.transform_.children_, below))
+            if (!self(self, child->gameObject())) return false;
+        return true;
+    };
+    const Scene* scenes[2] = {activeScene_.get(), persistentScene_.get()};
+    for (int s = 0; s < 2; ++s)
+        for (GameObject* root : InListOrder(scenes[s]->roots_, roots[s]))
+            if (!enter(enter, *root)) return out;
+    return out;
 }
 
 }  // namespace crowdrun

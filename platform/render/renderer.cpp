@@ -2,15 +2,56 @@
 
 #include <atomic>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/engine/engine.h"
 #include "platform/render/render_system.h"
 
 namespace crowdrun {
 
+namespace {
+constexpr size_t kInlineSlots = 64;
+
+// Instanced flags of slots past the inline ones, for the renderers that have such slots.
+std::unordered_map<const Renderer*, std::vector<bool>>& HighSlots() {
+    static std::unordered_map<const Renderer*, std::vector<bool>> table;
+    return table;
+}
+}  // namespace
+
+Renderer::~Renderer() {
+    if (hasHighSlots_) HighSlots().erase(this);
+}
+
 void Renderer::SetSharedMaterials(std::vector<AssetRef<Material>> materials) {
     materials_ = std::move(materials);
-    instanced_.assign(materials_.size(), false);
+    instanced_ = 0;
+    if (hasHighSlots_) HighSlots().erase(this);
+    hasHighSlots_ = false;
+}
+
+bool Renderer::Instanced(size_t slot) const {
+    if (slot < kInlineSlots) return (instanced_ >> slot) & 1u;
+    if (!hasHighSlots_) return false;
+    const std::vector<bool>& high = HighSlots()[this];
+    return slot - kInlineSlots < high.size() && high[slot - kInlineSlots];
+}
+
+void Renderer::SetInstanced(size_t slot, bool on) {
+    if (slot < kInlineSlots) {
+        const uint64_t bit = uint64_t{1} << slot;
+        instanced_ = on ? instanced_ | bit : instanced_ & ~bit;
+        return;
+    }
+    std::vector<bool>& high = HighSlots()[this];
+    hasHighSlots_ = true;
+    if (high.size() <= slot - kInlineSlots) high.resize(slot - kInlineSlots + 1, false);
+    high[slot - kInlineSlots] = on;
+}
+
+bool Renderer::DrawsOnlyShared(const AssetRef<Material>& material) const {
+    return materials_.size() == 1 && materials_[0] == material &&
+           materials_[0].Name() == material.Name() && !Instanced(0);
 }
 
 Material* Renderer::sharedMaterial() const {
@@ -20,19 +61,16 @@ Material* Renderer::sharedMaterial() const {
 void Renderer::SetSharedMaterial(AssetRef<Material> material) {
     if (materials_.empty()) materials_.emplace_back();
     materials_[0] = std::move(material);
-    instanced_.resize(materials_.size(), false);
-    instanced_[0] = false;
+    SetInstanced(0, false);
 }
 
 Material* Renderer::InstanceSlot(size_t slot) {
     if (slot >= materials_.size() || !materials_[slot]) return nullptr;
-    // Scene loading and Instantiate fill the list directly.
-    instanced_.resize(materials_.size(), false);
-    if (!instanced_[slot]) {
+    if (!Instanced(slot)) {
         std::shared_ptr<Material> copy = materials_[slot]->Clone();
         std::string name = copy->Name();
         materials_[slot].Set(std::move(name), std::move(copy));
-        instanced_[slot] = true;
+        SetInstanced(slot, true);
     }
     return materials_[slot].Get();
 }

@@ -35,6 +35,8 @@ public:
     void SetMaterials(std::vector<AssetRef<Material>> materials) {
         SetSharedMaterials(std::move(materials));
     }
+    // True if the renderer draws `material` alone, as the shared asset (not its own copy).
+    bool DrawsOnlyShared(const AssetRef<Material>& material) const;
     // Slot 0 as named, or null.
     Material* sharedMaterial() const;
     void SetSharedMaterial(AssetRef<Material> material);
@@ -55,6 +57,7 @@ public:
     virtual const AssetRef<Mesh>* DrawMesh() = 0;
     virtual bool skinned() const { return false; }
 
+    ~Renderer() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -65,8 +68,14 @@ protected:
 private:
     friend class RenderSystem;
     Material* InstanceSlot(size_t slot);
-    std::vector<bool> instanced_;  // slot holds this renderer's own copy
-    int32_t renderSlot_ = -1;      // index in the RenderSystem's list
+    bool Instanced(size_t slot) const;
+    void SetInstanced(size_t slot, bool on);
+    // Which slots hold this renderer's own copy: a bit each for the first 64 (every runner
+    // has a renderer, so nothing is allocated for the usual one or two slots); the rare
+    // renderer with more slots keeps the rest in a table beside.
+    uint64_t instanced_ = 0;
+    int32_t renderSlot_ = -1;  // index in the RenderSystem's list
+    bool hasHighSlots_ = false;
 };
 
 class MeshRenderer : public Renderer {

@@ -8,6 +8,7 @@
 // it too; the engine's lookups filter them, as a walk over the scene would.
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace crowdrun {
@@ -42,6 +43,7 @@ private:
         static Query q;
         return q;
     }
+    static uint32_t BucketFor(const std::type_info& type);
     using Cast = bool (*)(Component*);
     static void Refresh(Query& q, Cast matches);
     static bool Gather(const Query& q, std::vector<Component*>& out, size_t limit);

@@ -46,12 +46,28 @@ public:
 
 void CopyOne(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* ctx);
 
+// Copies each field of the source, collected beforehand, into the destination's field at
+// the same place in the declaration, as the destination declares it.
+class CopyInto : public FieldVisitor {
+public:
+    CopyInto(const std::vector<FieldInfo>& from, RefRemap remap, void* ctx)
+        : from_(from), remap_(remap), ctx_(ctx) {}
+    void Visit(const FieldInfo& f) override {
+        if (next_ < from_.size()) CopyOne(from_[next_++], f, remap_, ctx_);
+    }
+
+private:
+    const std::vector<FieldInfo>& from_;
+    size_t next_ = 0;
+    RefRemap remap_;
+    void* ctx_;
+};
+
 void CopyStruct(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* ctx) {
-    Collector a, b;
-    src.structOps->visit(src.ptr, a);
-    dst.structOps->visit(dst.ptr, b);
-    for (size_t i = 0; i < a.fields.size() && i < b.fields.size(); ++i)
-        CopyOne(a.fields[i], b.fields[i], remap, ctx);
+    Collector from;
+    src.structOps->visit(src.ptr, from);
+    CopyInto into(from.fields, remap, ctx);
+    dst.structOps->visit(dst.ptr, into);
 }
 
 void CopyOne(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* ctx) {
@@ -90,6 +106,10 @@ void CopyOne(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* c
             *static_cast<AssetRefBase*>(dst.ptr) = *static_cast<AssetRefBase*>(src.ptr);
             break;
         case FieldKind::List: {
+            if (src.list->assign && src.list == dst.list) {
+                src.list->assign(dst.ptr, src.ptr);
+                break;
+            }
             size_t n = src.list->size(src.ptr);
             dst.list->resize(dst.ptr, n);
             for (size_t i = 0; i < n; ++i)
@@ -106,13 +126,11 @@ void CopyOne(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* c
 
 void CopyFields(Component& src, Component& dst, RefRemap remap, void* context) {
     // One collector per thread, reused: Instantiate runs thousands of times a level.
-    thread_local Collector a, b;
-    a.fields.clear();
-    b.fields.clear();
-    src.Fields(a);
-    dst.Fields(b);
-    size_t n = std::min(a.fields.size(), b.fields.size());
-    for (size_t i = 0; i < n; ++i) CopyOne(a.fields[i], b.fields[i], remap, context);
+    thread_local Collector from;
+    from.fields.clear();
+    src.Fields(from);
+    CopyInto into(from.fields, remap, context);
+    dst.Fields(into);
 }
 
 }  // namespace crowdrun

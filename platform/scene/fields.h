@@ -52,6 +52,9 @@ struct ListOps {
     size_t (*size)(void* list);
     void (*resize)(void* list, size_t n);
     FieldInfo (*element)(void* list, size_t i);
+    // Copies a whole list of the same type at once; null where elements may hold references
+    // (which a copy may have to retarget one by one).
+    void (*assign)(void* list, const void* from);
 };
 
 struct StructOps {
@@ -117,10 +120,18 @@ const RefTypeInfo* RefTypeOf() {
 
 template <class E>
 const ListOps* ListOpsOf() {
+    using List = std::vector<E>;
+    constexpr bool holdsNoRef = !fields_detail::IsRef<E>::value &&
+                                !fields_detail::IsVector<E>::value && !fields_detail::HasFields<E>;
+    void (*assign)(void*, const void*) = nullptr;
+    if constexpr (holdsNoRef)
+        assign = [](void* l, const void* from) {
+            *static_cast<List*>(l) = *static_cast<const List*>(from);
+        };
     static const ListOps ops{
-        [](void* l) { return static_cast<std::vector<E>*>(l)->size(); },
-        [](void* l, size_t n) { static_cast<std::vector<E>*>(l)->resize(n); },
-        [](void* l, size_t i) { return MakeField("", (*static_cast<std::vector<E>*>(l))[i]); }};
+        [](void* l) { return static_cast<List*>(l)->size(); },
+        [](void* l, size_t n) { static_cast<List*>(l)->resize(n); },
+        [](void* l, size_t i) { return MakeField("", (*static_cast<List*>(l))[i]); }, assign};
     return &ops;
 }
 

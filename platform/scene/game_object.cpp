@@ -46,7 +46,7 @@ Scene* GameObject::scene() const {
 
 Component* GameObject::AddComponentInstance(std::unique_ptr<Component> c) {
     if (dynamic_cast<Transform*>(c.get())) {
-        Log::Error("\"" + name_ + "\" already has its Transform");
+        Log::Error("\"" + name() + "\" already has its Transform");
         return nullptr;
     }
     Component* raw = c.get();
@@ -77,7 +77,7 @@ bool GameObject::SendMessage(std::string_view method, const std::string* text) {
         }
     }
     if (targets.empty()) {
-        Log::Error("SendMessage " + std::string(method) + " has no receiver on \"" + name_ + "\"");
+        Log::Error("SendMessage " + std::string(method) + " has no receiver on \"" + name() + "\"");
         return false;
     }
     for (size_t i = 0; i < targets.size(); ++i) {

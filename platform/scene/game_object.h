@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/component.h"
+#include "platform/scene/shared_name.h"
 #include "platform/scene/transform.h"
 
 namespace crowdrun {
@@ -21,8 +22,8 @@ public:
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
     ~GameObject() override;
 
-    const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& name() const { return name_.str(); }
+    void SetName(std::string_view n) { name_ = SharedName(n); }
     const std::string& tag() const { return *tag_; }
     void SetTag(std::string t) { tag_ = &InternTag(std::move(t)); }
     bool CompareTag(std::string_view t) const { return *tag_ == t; }
@@ -94,11 +95,14 @@ private:
 
     GameObject();
 
-    std::string name_;
+    // Fields ordered to pack: a crowd holds one object per runner.
+    SharedName name_;
     // Tags are few and shared by many objects (every runner is "man"): one copy of each.
     static const std::string& InternTag(std::string tag);
     const std::string* tag_ = &InternTag("Untagged");
+    Scene* scene_ = nullptr;  // for roots; children follow their root
     int layer_ = 0;
+    int32_t registrySlot_ = -1;
     bool activeSelf_ = true;
     bool destroying_ = false;
     // Built but not yet brought to life: scene loads and Instantiate build whole trees first,
@@ -106,8 +110,6 @@ private:
     bool dormant_ = false;
     // Destroyed, its hooks run, waiting to leave its parent with the rest of its batch.
     bool detachQueued_ = false;
-    Scene* scene_ = nullptr;  // for roots; children follow their root
-    int32_t registrySlot_ = -1;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

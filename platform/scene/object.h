@@ -4,15 +4,36 @@
 // A Ref reads empty once its target has been destroyed (at the end of the frame in which
 // Destroy was called, or at once for DestroyImmediate). Refs share one small life block per
 // target, made the first time a Ref to it is taken, so objects nobody refers to pay nothing.
-#include <memory>
+// The blocks are counted by hand and come from one pool: a crowd holds tens of thousands of
+// them, and a shared_ptr's control block would double their size and cost a malloc each.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace crowdrun {
 
 class Object;
 
+// The record a target's Refs share. `target` reads null once the target is gone; the block
+// itself lives until the last Ref (or the target) lets go of it. Counts are atomic because a
+// Ref may be copied on another thread (a toast posted from a worker).
 struct LifeBlock {
     Object* target = nullptr;
+    std::atomic<uint32_t> refs{0};
+
+    // A block with one count, for `target` (null for a token that only tells life from death).
+    static LifeBlock* Make(Object* target);
+    static void Retain(LifeBlock* b) {
+        if (b) b->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void Release(LifeBlock* b) {
+        if (b && b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(b);
+    }
+
+private:
+    static void Free(LifeBlock* b);
 };
 
 class Object {
@@ -22,13 +43,16 @@ public:
     Object& operator=(const Object&) = delete;
     virtual ~Object();
 
-    // The shared life block behind every Ref to this object.
-    const std::shared_ptr<LifeBlock>& Life();
+    // The life block behind every Ref to this object, made on first use.
+    LifeBlock* Life() {
+        if (!life_) life_ = LifeBlock::Make(this);
+        return life_;
+    }
     // The life block if a Ref to this object was ever taken, else null (and none is made).
-    const LifeBlock* LifeIfAny() const { return life_.get(); }
+    const LifeBlock* LifeIfAny() const { return life_; }
 
 private:
-    std::shared_ptr<LifeBlock> life_;
+    LifeBlock* life_ = nullptr;  // holds one count while this object lives
 };
 
 // Untyped part of a Ref; scene files and cloning work on this.
@@ -36,18 +60,66 @@ class RefBase {
 public:
     RefBase() = default;
     explicit RefBase(Object* o) { Reset(o); }
+    RefBase(const RefBase& o) : life_(o.life_) { LifeBlock::Retain(life_); }
+    RefBase(RefBase&& o) noexcept : life_(std::exchange(o.life_, nullptr)) {}
+    RefBase& operator=(const RefBase& o) {
+        LifeBlock::Retain(o.life_);
+        LifeBlock::Release(std::exchange(life_, o.life_));
+        return *this;
+    }
+    RefBase& operator=(RefBase&& o) noexcept {
+        if (this != &o) LifeBlock::Release(std::exchange(life_, std::exchange(o.life_, nullptr)));
+        return *this;
+    }
+    ~RefBase() { LifeBlock::Release(life_); }
 
     Object* GetObject() const { return life_ ? life_->target : nullptr; }
-    void Reset(Object* o = nullptr) { life_ = o ? o->Life() : nullptr; }
+    void Reset(Object* o = nullptr) {
+        LifeBlock* next = o ? o->Life() : nullptr;
+        LifeBlock::Retain(next);
+        LifeBlock::Release(std::exchange(life_, next));
+    }
     explicit operator bool() const { return GetObject() != nullptr; }
     // True if a target was set, even if it has since been destroyed.
     bool WasSet() const { return life_ != nullptr; }
     // True if this Ref was taken on the object whose life block is given: a compare without
     // reading the block, for scans of long lists.
-    bool SharesLife(const LifeBlock* life) const { return life_.get() == life; }
+    bool SharesLife(const LifeBlock* life) const { return life_ == life; }
 
 private:
-    std::shared_ptr<LifeBlock> life_;
+    LifeBlock* life_ = nullptr;
+};
+
+// A life block for something that is not a scene object (an event listener): the owner makes
+// it and calls MarkGone when it goes; copies held elsewhere then read Gone(). Copies share
+// one block, as Refs do.
+class LifeToken {
+public:
+    LifeToken() = default;
+    LifeToken(const LifeToken& o) : life_(o.life_) { LifeBlock::Retain(life_); }
+    LifeToken(LifeToken&& o) noexcept : life_(std::exchange(o.life_, nullptr)) {}
+    LifeToken& operator=(const LifeToken& o) {
+        LifeBlock::Retain(o.life_);
+        LifeBlock::Release(std::exchange(life_, o.life_));
+        return *this;
+    }
+    LifeToken& operator=(LifeToken&& o) noexcept {
+        if (this != &o) LifeBlock::Release(std::exchange(life_, std::exchange(o.life_, nullptr)));
+        return *this;
+    }
+    ~LifeToken() { LifeBlock::Release(life_); }
+
+    static LifeToken Make();
+    void MarkGone() {
+        if (life_) life_->target = nullptr;
+    }
+    // Never made, marked gone, or reset.
+    bool Gone() const { return !life_ || !life_->target; }
+    bool Made() const { return life_ != nullptr; }
+    void Reset() { LifeBlock::Release(std::exchange(life_, nullptr)); }
+
+private:
+    LifeBlock* life_ = nullptr;
 };
 
 template <class T>

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "app/autoplay_bot.h"
 #include "app/game_registration.h"
 #include "core/kaleo_tool.h"
@@ -12,30 +9,21 @@
 #include "platform/scene/asset.h"
 #include "platform/scene/scene_file.h"
 #include "platform/storage/prefs.h"
-#include "platform/storage/settings_store.h"
+#include "tests/support/game_test.h"
 
 namespace crowdrun {
 namespace {
 
-class AutoplayTest : public ::testing::Test {
+class AutoplayTest : public GameTest {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("crowdrun-autoplay-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        Prefs::Install(SettingsStore::Open((dir / "settings.db").string()));
         RegisterGameComponents();
         std::string error;
         ASSERT_TRUE(InstallJsonScenes("scenes/build_list.json", error)) << error;
         Random::Seed(3);
     }
-    void TearDown() override {
-        Prefs::Install(nullptr);
-        std::filesystem::remove_all(dir);
-    }
     // The bot's lines for `levels` levels from the start scene.
     std::vector<LevelResult> Play(int levels) {
-        Engine engine;
         InstallGameServices(engine, AppOptions{});
         std::vector<LevelResult> results;
         EXPECT_TRUE(engine.LoadSceneNow(0));
@@ -43,7 +31,6 @@ protected:
         EXPECT_TRUE(bot.Run([&](const LevelResult& r) { results.push_back(r); }));
         return results;
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(AutoplayTest, PlaysLevelsFromTheStartSceneAndEveryCoinLandsInTheBalance) {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/desktop/desktop_session.h"
-#include "platform/ui/ui_screen.h"
 #include "tests/app/game_scenario.h"
 
 namespace crowdrun {
@@ -21,10 +20,8 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    void TearDown() override {
-        session.reset();
-        UiScreen::Reset();
-    }
+    // The window goes before the base's reset of the screen and the engine.
+    void TearDown() override { session.reset(); }
 
     static bool UnderFeedbackPanel(const GameObject* o) {
         for (const Transform* t = &o->transform(); t; t = t->parent())

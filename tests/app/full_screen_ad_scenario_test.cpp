@@ -55,10 +55,7 @@ TEST_F(FullScreenAdScenario, TheLevelsInterstitialStopsTheRunUntilItIsClosed) {
 
     Drag();
     EXPECT_EQ(CrowdX(), x) << "a drag over the ad does not steer";
-    {
-        CapturingLogSink quiet;
-        EXPECT_FALSE(UiSystem::TapByPath("MainButton")) << "the ad takes the tap";
-    }
+    EXPECT_FALSE(UiSystem::TapByPath("MainButton")) << "the ad takes the tap";
 
     ASSERT_TRUE(UiSystem::TapByPath("UiCanvas_Inters/Panel/AD/Close"));
     engine.RunFrames(10, kFrame);
@@ -84,11 +81,8 @@ TEST_F(FullScreenAdScenario, TheVideoPlaceholderHoldsTheWinPanelAndPaysWhenClose
     EXPECT_TRUE(FullScreenAd::Covered());
     EXPECT_TRUE(AudioSilent());
     engine.Advance(4.0f, kFrame);
-    {
-        CapturingLogSink quiet;
-        EXPECT_FALSE(UiSystem::TapByPath("/Canvas/WinPanel/Next"))
-            << "the next button shows on real time, but the video takes the tap";
-    }
+    EXPECT_FALSE(UiSystem::TapByPath("/Canvas/WinPanel/Next"))
+        << "the next button shows on real time, but the video takes the tap";
     ASSERT_TRUE(UiSystem::TapByPath("UiCanvas_RewardVideo/Panel/AD/Close"));
     engine.RunFrame(kFrame);
     EXPECT_FALSE(FullScreenAd::Covered());
@@ -120,10 +114,7 @@ TEST_F(SimulatedChannelAdScenario, TheSplashAndTheVideoCoverTheGameUntilTheyEnd)
     ASSERT_TRUE(UiSystem::TapByPath("UiCanvas_GameUI/Upgrades/Character")) << Warnings();
     EXPECT_TRUE(FullScreenAd::Covered());
     const double gameTime = Time::timeAsDouble();
-    {
-        CapturingLogSink quiet;
-        EXPECT_FALSE(UiSystem::TapByPath("StartGame_Bt")) << "the channel's ad takes the tap";
-    }
+    EXPECT_FALSE(UiSystem::TapByPath("StartGame_Bt")) << "the channel's ad takes the tap";
     const double seconds = SimulatedChannelSdk::Current()->videoSeconds;
     engine.Advance(static_cast<float>(seconds) - 0.1f, kFrame);
     EXPECT_TRUE(FullScreenAd::Covered());

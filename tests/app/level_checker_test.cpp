@@ -157,7 +157,6 @@ protected:
         ASSERT_TRUE(InstallJsonScenes("scenes/build_list.json", error)) << error;
         Random::Seed(20240611);
     }
-    void TearDown() override { AssetRegistry::SetAssetsRoot(""); }
 
     std::vector<std::string> Load(int index) { return LoadBuildScene(engine, index); }
 
@@ -196,7 +195,7 @@ TEST_F(LevelCheckerTest, DemoScenesAreReachedByNameAndNeverAsALevel) {
     ASSERT_EQ(Joined(Load(0)), "");
     ASSERT_EQ(Joined(Load(SceneManager::BuildIndexOf("main"))), "");
     ASSERT_EQ(engine.FindObjectsOfType<MainPanel>(true).size(), 1u);
-    CapturingLogSink log;
+    log.Clear();
     ASSERT_TRUE(UiSystem::ClickByPath("/Canvas/Panel/GoToADPanel"));
     for (int i = 0; i < 5; ++i) engine.RunFrame(kFrame);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "ExampleAD");
@@ -288,10 +287,7 @@ TEST_F(LevelCheckerTest, InspectorNamesEveryFaultOfABrokenLevel) {
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty());
     std::string error;
-    {
-        CapturingLogSink quiet;  // the broken crowd complains as it comes to life
-        ASSERT_TRUE(BuildSceneFromJson(text.str(), "faulty_level.json", error)) << error;
-    }
+    ASSERT_TRUE(BuildSceneFromJson(text.str(), "faulty_level.json", error)) << error;
     LevelReport report = InspectLevel(engine);
     const char* expected[] = {
         "no object tagged \"man\"",

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -33,14 +34,12 @@ size_t FlowLines(const CapturingLogSink& log) {
     return n;
 }
 
-class LevelFallbackTest : public ::testing::Test {
+class LevelFallbackTest : public EngineTest {
 protected:
     void SetUp() override {
         InstallBuildList({"Start", "1MainMenu", "2Level", "3Level", "4Level"}, {2, 4});
         ASSERT_TRUE(engine.LoadSceneNow(1));
     }
-    void TearDown() override { SceneManager::SetBuildList({}); }
-    Engine engine;
 };
 
 TEST_F(LevelFallbackTest, ABrokenLevelSaysSoOnceAndTheNextLevelThatLoadsComesUp) {
@@ -61,7 +60,7 @@ TEST_F(LevelFallbackTest, ABrokenLevelSaysSoOnceAndTheNextLevelThatLoadsComesUp)
         SCOPED_TRACE(c.requested);
         LevelFallback fallback(engine, LevelFallback::Mode::FallBack);
         ASSERT_TRUE(engine.LoadSceneNow(3));
-        CapturingLogSink log;
+        log.Clear();
         SceneManager::LoadScene(c.requested);
         engine.RunFrames(3);
         EXPECT_EQ(SceneManager::GetActiveScene().name(), c.landsIn);
@@ -75,7 +74,7 @@ TEST_F(LevelFallbackTest, ABrokenLevelSaysSoOnceAndTheNextLevelThatLoadsComesUp)
 TEST_F(LevelFallbackTest, WhenNothingElseLoadsTheGameStaysWhereItIs) {
     InstallBuildList({"Start", "1MainMenu", "2Level"}, {1, 2});
     LevelFallback fallback(engine, LevelFallback::Mode::FallBack);
-    CapturingLogSink log;
+    log.Clear();
     SceneManager::LoadScene(2);
     engine.RunFrames(4);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "1MainMenu") << "the scene built before";
@@ -85,7 +84,7 @@ TEST_F(LevelFallbackTest, WhenNothingElseLoadsTheGameStaysWhereItIs) {
 
 TEST_F(LevelFallbackTest, HeadlessRunsEndWithTheReason) {
     LevelFallback fallback(engine, LevelFallback::Mode::Stop);
-    CapturingLogSink log;
+    log.Clear();
     SceneManager::LoadScene(2);
     engine.RunFrame(0.02f);
     EXPECT_TRUE(engine.quitRequested());

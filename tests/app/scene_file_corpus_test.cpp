@@ -25,7 +25,6 @@ protected:
         std::string error;
         ASSERT_TRUE(InstallJsonScenes("scenes/build_list.json", error)) << error;
     }
-    void TearDown() override { AssetRegistry::SetAssetsRoot(""); }
 };
 
 // A failed read names its text first and fits on one line.

@@ -6,22 +6,18 @@
 #include <vector>
 
 #include "platform/haptics/haptics.h"
+#include "tests/support/core_test.h"
 
 namespace crowdrun {
 namespace {
 
 using Call = RecordingHapticsBackend::Call;
 
-class AddVibrationsTest : public ::testing::Test {
+class AddVibrationsTest : public CoreTest {
 protected:
-    void SetUp() override {
-        Haptics::SetBackend(&backend);
-        AddVibrations::Instance().isVibrate = true;
-    }
-    void TearDown() override {
-        Haptics::SetBackend(nullptr);
-        AddVibrations::Instance().isVibrate = true;
-    }
+    void SetUp() override { Haptics::SetBackend(&backend); }
+    // The backend goes before the base puts the default one back.
+    void TearDown() override { Haptics::SetBackend(nullptr); }
     RecordingHapticsBackend backend;
 };
 

@@ -10,6 +10,7 @@
 #include "core/global_object.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/core_test.h"
 
 namespace crowdrun {
 namespace {
@@ -44,14 +45,8 @@ public:
     int calls = 0;
 };
 
-class EventManagerTest : public ::testing::Test {
+class EventManagerTest : public CoreTest {
 protected:
-    void SetUp() override {
-        GlobalObjectManager::Release();
-        log.Clear();
-    }
-    void TearDown() override { GlobalObjectManager::Release(); }
-
     std::vector<std::string> Order() const {
         std::vector<std::string> out;
         for (auto& c : calls) out.push_back(c.who);
@@ -61,7 +56,6 @@ protected:
 
     std::vector<Call> calls;
     Recorder a{"A", calls}, b{"B", calls}, c{"C", calls};
-    CapturingLogSink log;
 };
 
 using Names = std::vector<std::string>;
@@ -76,7 +70,6 @@ TEST_F(EventManagerTest, CallsTheLastRegisteredListenerFirst) {
 }
 
 TEST_F(EventManagerTest, DuplicateRegistrationLogsOnceAndKeepsOneEntry) {
-    Engine engine;
     auto* menu = GameObject::Create("Menu")->AddComponent<MenuListener>();
     bus().RegisterClientEventListener(ClientEventType::AddPeople, menu);
     EXPECT_EQ(log.Lines().size(), 0u);
@@ -226,7 +219,6 @@ TEST_F(EventManagerTest, ListenerDestroyedWithoutUnregisteringIsSkipped) {
 }
 
 TEST_F(EventManagerTest, BehaviourDestroyedWithoutUnregisteringIsSkipped) {
-    Engine engine;
     auto* first = GameObject::Create("First")->AddComponent<MenuListener>();
     auto* second = GameObject::Create("Second")->AddComponent<MenuListener>();
     bus().RegisterClientEventListener(ClientEventType::OpenGameUI, first);

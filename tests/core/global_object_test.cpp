@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/core_test.h"
 
 namespace crowdrun {
 namespace {
@@ -23,15 +24,9 @@ public:
     int value = 0;
 };
 
-class GlobalObjectTest : public ::testing::Test {
+class GlobalObjectTest : public CoreTest {
 protected:
-    void SetUp() override {
-        GlobalObjectManager::Release();
-        g_inits = g_releases = 0;
-        log.Clear();
-    }
-    void TearDown() override { GlobalObjectManager::Release(); }
-    CapturingLogSink log;
+    void SetUp() override { g_inits = g_releases = 0; }
 };
 
 TEST_F(GlobalObjectTest, FirstUseBuildsInitsAndRetainsOnce) {
@@ -75,7 +70,6 @@ TEST_F(GlobalObjectTest, ManagerReleaseReleasesEveryObjectAndEmptiesTheRegistry)
 TEST_F(GlobalObjectTest, RetainedSceneObjectsSurviveLoadsUntilReleased) {
     SceneManager::SetBuildList({{"A", "", [](Scene&, std::string&) { return true; }},
                                 {"B", "", [](Scene&, std::string&) { return true; }}});
-    Engine engine;
     ASSERT_TRUE(engine.LoadSceneNow(0));
     Ref<GameObject> kept(GameObject::Create("Kept"));
     Ref<GameObject> plain(GameObject::Create("Plain"));
@@ -93,7 +87,6 @@ TEST_F(GlobalObjectTest, RetainedSceneObjectsSurviveLoadsUntilReleased) {
     engine.RunFrame(0.02f);
     EXPECT_FALSE(kept);
     EXPECT_TRUE(GlobalObjectManager::RetainedSceneObjects().empty());
-    SceneManager::SetBuildList({});
 }
 
 TEST_F(GlobalObjectTest, NullSceneObjectIsRefused) {

@@ -10,7 +10,7 @@
 #include "core/version.h"
 #include "platform/random/random.h"
 #include "platform/storage/prefs.h"
-#include "tests/support/temp_prefs.h"
+#include "tests/support/core_test.h"
 
 namespace crowdrun {
 namespace {
@@ -24,20 +24,13 @@ public:
     std::map<ClientEventType, int> counts;
 };
 
-class KaleoToolTest : public ::testing::Test {
+class KaleoToolTest : public CoreTest {
 protected:
     void SetUp() override {
-        GlobalObjectManager::Release();
         for (auto t : {ClientEventType::RefeshCoin, ClientEventType::AddPeople})
             EventManager::Instance().RegisterClientEventListener(t, &events);
-        KaleoTool::GetChestCount = 0;
-    }
-    void TearDown() override {
-        GlobalObjectManager::Release();
-        KaleoTool::GetChestCount = 0;
     }
 
-    TempPrefs prefs;
     EventCounter events;
 };
 

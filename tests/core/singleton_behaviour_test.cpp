@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -20,11 +21,7 @@ public:
     int creates = 0;
 };
 
-class SingletonBehaviourTest : public ::testing::Test {
-protected:
-    Engine engine;
-    CapturingLogSink log;
-};
+class SingletonBehaviourTest : public EngineTest {};
 
 TEST_F(SingletonBehaviourTest, MissingInstanceIsReportedAndMade) {
     ToastProbe* made = ToastProbe::Instance();

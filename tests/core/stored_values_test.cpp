@@ -9,16 +9,12 @@
 #include "core/kaleo_tool.h"
 #include "platform/log/log.h"
 #include "platform/storage/prefs.h"
-#include "tests/support/temp_prefs.h"
+#include "tests/support/core_test.h"
 
 namespace crowdrun {
 namespace {
 
-class StoredValuesTest : public ::testing::Test {
-protected:
-    void SetUp() override { StoredValues::ForgetReports(); }
-    TempPrefs prefs;
-};
+class StoredValuesTest : public CoreTest {};
 
 // What a damaged, tampered or older store may hold, and what the game takes instead.
 TEST_F(StoredValuesTest, EveryKeyReadsWithinWhatTheGameCanReachWithOneLine) {
@@ -54,7 +50,7 @@ TEST_F(StoredValuesTest, EveryKeyReadsWithinWhatTheGameCanReachWithOneLine) {
             Prefs::SetInt(c.key, *c.number);
         else
             Prefs::SetString(c.key, c.text);
-        CapturingLogSink log;
+        log.Clear();
         for (int read = 0; read < 3; ++read)
             EXPECT_EQ(StoredValues::ReadInt(c.key, c.defaultValue), c.expected);
         if (*c.logged) {
@@ -71,7 +67,6 @@ TEST_F(StoredValuesTest, EveryKeyReadsWithinWhatTheGameCanReachWithOneLine) {
 }
 
 TEST_F(StoredValuesTest, AnotherBadValueOfTheSameKeyIsReportedAgain) {
-    CapturingLogSink log;
     Prefs::SetInt("SkinIndex", 99);
     StoredValues::ReadInt("SkinIndex", 0);
     Prefs::SetInt("SkinIndex", 42);
@@ -82,7 +77,6 @@ TEST_F(StoredValuesTest, AnotherBadValueOfTheSameKeyIsReportedAgain) {
 }
 
 TEST_F(StoredValuesTest, TextsReadAsTextsAndANumberInTheirPlaceTakesTheDefault) {
-    CapturingLogSink log;
     Prefs::SetString("user_feedback", "done");
     EXPECT_EQ(StoredValues::ReadString("user_feedback"), "done");
     EXPECT_EQ(StoredValues::ReadString("absent", "dflt"), "dflt");

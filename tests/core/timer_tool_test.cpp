@@ -6,21 +6,17 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/core_test.h"
 
 namespace crowdrun {
 namespace {
 
 using namespace std::chrono_literals;
 
-class TimerToolTest : public ::testing::Test {
+class TimerToolTest : public CoreTest {
 protected:
     void SetUp() override {
-        TimerTool::ResetForTesting();
         TimerTool::SetClockForTesting([this] { return now; });
-    }
-    void TearDown() override {
-        TimerTool::SetClockForTesting(nullptr);
-        TimerTool::ResetForTesting();
     }
     LocalDateTime now{
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::hours(24 * 365 * 55))};
@@ -62,7 +58,9 @@ class Host : public Behaviour {
     CROWDRUN_COMPONENT(Host)
 };
 
-TEST(TimerToolRoutineTest, TimerHelperWaitsOnTheClockItsFlagSelects) {
+class TimerToolRoutineTest : public EngineTest {};
+
+TEST_F(TimerToolRoutineTest, TimerHelperWaitsOnTheClockItsFlagSelects) {
     struct Case {
         const char* what;
         bool isIngoreTimeScale;
@@ -73,7 +71,6 @@ TEST(TimerToolRoutineTest, TimerHelperWaitsOnTheClockItsFlagSelects) {
                           Case{"true with the game paused", true, 0.0f, false},
                           Case{"false waits on the unscaled clock", false, 0.0f, true}}) {
         SCOPED_TRACE(c.what);
-        Engine engine;
         auto* host = GameObject::Create("host")->AddComponent<Host>();
         Time::SetTimeScale(c.timeScale);
         int fired = 0;
@@ -85,19 +82,19 @@ TEST(TimerToolRoutineTest, TimerHelperWaitsOnTheClockItsFlagSelects) {
         engine.Advance(1.0f, 0.05f);
         EXPECT_EQ(fired, c.firesAfterOneSecond ? 1 : 0) << "runs once";
         Time::SetTimeScale(1.0f);
+        // Its timer, still waiting where the clock stood still, goes with it.
+        engine.DestroyImmediate(&host->gameObject());
     }
 }
 
-TEST(TimerToolRoutineTest, TimerWithoutHostLogsAndDoesNothing) {
-    CapturingLogSink log;
+TEST_F(TimerToolRoutineTest, TimerWithoutHostLogsAndDoesNothing) {
     bool fired = false;
     TimerTool::TimerHelper([&] { fired = true; }, 0.0f, nullptr, true);
     EXPECT_FALSE(fired);
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
 }
 
-TEST(TimerToolRoutineTest, TimerRoutineCanBeStartedByTheCaller) {
-    Engine engine;
+TEST_F(TimerToolRoutineTest, TimerRoutineCanBeStartedByTheCaller) {
     auto* host = GameObject::Create("host")->AddComponent<Host>();
     bool fired = false;
     host->StartCoroutine(

@@ -56,7 +56,6 @@ TEST_F(JniSdkTest, AFirstStartSendsLoginAndSplashThenTheBannerFiveSecondsLater) 
     engine.Advance(0.3f, 0.05f);
     EXPECT_EQ(jvm.Requests(), (std::vector<std::string>{"1|", "11|", "14|", "16|", "4|0"}));
     EXPECT_TRUE(jvm.FlagQueries().empty());
-    SceneManager::SetBuildList({});
 }
 
 TEST_F(JniSdkTest, ARewardedVideoPaysOnceOnTheWatchedAnswer) {

@@ -71,9 +71,6 @@ protected:
     void TearDown() override {
         // Every click reached its handler and every scene object was where the code looks.
         for (const LogLine& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
-        SceneManager::SetFileReader(nullptr);
-        AssetRegistry::Clear();
-        AssetRegistry::SetAssetsRoot("");
     }
 
     // From the start scene to the first level, as a fresh launch goes.

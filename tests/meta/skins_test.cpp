@@ -52,6 +52,26 @@ TEST_F(SkinsTest, RunnersWearTheStoredSkinAndFollowColourChanges) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "outside the skin list"));
 }
 
+TEST_F(SkinsTest, CopiedRunnersWearTheSharedSkinAndAnOwnCopyIsReplaced) {
+    KaleoTool::SetCurrentSkinIndex(2);
+    SkinItem* tmplItem = Runner();
+    GameObject& tmpl = tmplItem->gameObject();
+    ASSERT_EQ(tmplItem->render->sharedMaterial(), skins->skiens[2].Get());
+
+    GameObject* copy = Instantiate(tmpl);
+    auto* copied = copy->GetComponent<SkinItem>();
+    ASSERT_NE(copied->render.Get(), tmplItem->render.Get());
+    EXPECT_EQ(copied->render->sharedMaterial(), skins->skiens[2].Get());
+    EXPECT_EQ(copied->material.Get(), skins->skiens[2].Get());
+
+    // A renderer tinted through its own copy of the material goes back to the shared skin.
+    Material* own = copied->render->material();
+    ASSERT_NE(own, skins->skiens[2].Get());
+    engine.RunFrame(kFrame);  // the copy starts listening for skin changes
+    EventManager::Instance().DispatchClientEvent(ClientEventType::ChangeSkin, {2});
+    EXPECT_EQ(copied->render->sharedMaterial(), skins->skiens[2].Get());
+}
+
 TEST_F(SkinsTest, BackgroundBarSlidesOutThenInAndMaterialsSwap) {
     BgSelection* bg;
     GameObject* backdrop = GameObject::Create("Backdrop");

@@ -31,7 +31,6 @@ protected:
         });
         UseSimulatedSdk();
     }
-    ~FirstStartTest() override { SceneManager::SetBuildList({}); }
 
     void Start() { ASSERT_TRUE(engine.LoadSceneNow(0)); }
 };

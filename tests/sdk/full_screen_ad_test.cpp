@@ -8,16 +8,16 @@
 #include "platform/input/input.h"
 #include "platform/scene/game_object.h"
 #include "platform/time/time.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class FullScreenAdTest : public ::testing::Test {
+class FullScreenAdTest : public EngineTest {
 protected:
     bool Silent() { return engine.System<AudioSystem>().outputPaused(); }
-    Engine engine;
     const char a = 0, b = 0;
 };
 

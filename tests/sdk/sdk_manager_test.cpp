@@ -65,7 +65,6 @@ TEST_F(SDKManagerTest, DelayRunsOnRealTime) {
     facade->ShowInters();
     engine.Advance(0.9f, 0.05f);
     EXPECT_EQ(Inters(), 1);
-    Time::SetTimeScale(1);
 }
 
 TEST_F(SDKManagerTest, UnavailableInterstitialStillUsesTheRequest) {

@@ -110,7 +110,6 @@ TEST_F(ScriptedSdkTest, FailuresLateAnswersAndSilenceArePlayedAsWritten) {
 }
 
 TEST_F(ScriptedSdkTest, NoneNeverAnswersAndRawTextsAreSentAsTheyStand) {
-    CapturingLogSink log;
     Use(R"({"start": {"answer": "none"}, "login": {"raw": "{\"type\":\"2\""},
             "messages": [{"delay": 1, "raw": "garbage{"}, {"delay": 2, "type": 9, "msg": ""}]})");
     NimboSDKInterface::Instance().Login();

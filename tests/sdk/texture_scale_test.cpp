@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "platform/log/log.h"
@@ -30,26 +31,43 @@ void ExpectColorNear(Color got, Color want, const char* what) {
     EXPECT_NEAR(got.a, want.a, 1e-5f) << what;
 }
 
-TEST(TextureScale, RowSlicesPerProcessor) {
-    EXPECT_EQ(TextureScale::Slices(8, 20),
-              (Slices{{0, 2}, {2, 4}, {4, 6}, {6, 8}, {8, 10}, {10, 12}, {12, 14}, {14, 20}}));
-    EXPECT_EQ(TextureScale::Slices(8, 3), (Slices{{0, 1}, {1, 2}, {2, 3}}));
-    EXPECT_EQ(TextureScale::Slices(1, 1920), (Slices{{0, 1920}}));
-    EXPECT_EQ(TextureScale::Slices(2, 1), (Slices{{0, 1}}));
+TEST(TextureScale, BlocksCoverEveryRowOnce) {
+    struct Case {
+        int width, height;
+        Slices want;
+    };
+    const Case cases[] = {
+        {5, 3, {{0, 3}}},                                    // one block holds the whole result
+        {4096, 5, {{0, 2}, {2, 4}, {4, 5}}},                 // two rows a block, the rest last
+        {Texture2D::kMaxSize, 3, {{0, 1}, {1, 2}, {2, 3}}},  // never less than a row
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextureScale::Blocks(c.width, c.height), c.want);
+
+    const Slices screen = TextureScale::Blocks(1080, 1920);
+    ASSERT_EQ(screen.size(), 275u);  // 7 rows of 1080 a block; the last one 2 rows
+    int next = 0;
+    for (const auto& b : screen) {
+        EXPECT_EQ(b.start, next);
+        next = b.end;
+    }
+    EXPECT_EQ(next, 1920);
+    EXPECT_EQ(screen.back(), (TextureScale::ThreadData{1918, 1920}));
 }
 
-TEST(TextureScale, ThreadsStartedBesidesTheCaller) {
-    const std::pair<int, int> cases[] = {{8, 7}, {1, 0}, {3, 2}};
-    for (auto [processors, workers] : cases) {
+TEST(TextureScale, HelpersAskedBesidesTheCaller) {
+    // 200 x 400 makes ten blocks of 40 rows: helpers are one fewer than the processors, and
+    // never more than the blocks the caller leaves.
+    const std::pair<int, int> cases[] = {{8, 7}, {1, 0}, {3, 2}, {64, 9}};
+    for (auto [processors, helpers] : cases) {
         Texture2D tex = Gradient(4, 4);
-        int started = -1;
-        ASSERT_TRUE(TextureScale::ThreadedScale(tex, 5, 20, true, processors, &started));
-        EXPECT_EQ(started, workers) << processors;
+        int asked = -1;
+        ASSERT_TRUE(TextureScale::ThreadedScale(tex, 200, 400, true, processors, &asked));
+        EXPECT_EQ(asked, helpers) << processors;
     }
     Texture2D tex = Gradient(4, 4);
-    int started = -1;
-    TextureScale::ThreadedScale(tex, 5, 3, false, 8, &started);
-    EXPECT_EQ(started, 2);
+    int asked = -1;
+    TextureScale::ThreadedScale(tex, 5, 3, false, 8, &asked);
+    EXPECT_EQ(asked, 0) << "a result of one block is made by the caller alone";
 }
 
 TEST(TextureScale, BilinearThreeToFive) {
@@ -75,15 +93,53 @@ TEST(TextureScale, PointFourToTwo) {
     EXPECT_EQ(tex.GetPixel(0, 0), src00);
 }
 
-TEST(TextureScale, AnyThreadCountGivesTheSameImage) {
+// Every result pixel straight from the formulas, one at a time.
+std::vector<Color> Reference(const Texture2D& src, int w2, int h2, bool bilinear) {
+    const int w = src.width(), h = src.height();
+    const std::vector<Color> px = src.GetPixels();
+    std::vector<Color> out;
+    auto lerp = TextureScale::ColorLerpUnclamped;
+    if (bilinear) {
+        const float rx = 1.0f / (float(w2) / float(w - 1)), ry = 1.0f / (float(h2) / float(h - 1));
+        for (int y = 0; y < h2; ++y) {
+            const int yf = int(std::floor(float(y) * ry));
+            const float yl = float(y) * ry - float(yf);
+            for (int x = 0; x < w2; ++x) {
+                const int xf = int(std::floor(float(x) * rx));
+                const float xl = float(x) * rx - float(xf);
+                const Color* r1 = &px[size_t(yf * w)];
+                const Color* r2 = r1 + w;
+                out.push_back(lerp(lerp(r1[xf], r1[xf + 1], xl), lerp(r2[xf], r2[xf + 1], xl), yl));
+            }
+        }
+    } else {
+        const float rx = float(w) / float(w2), ry = float(h) / float(h2);
+        for (int y = 0; y < h2; ++y) {
+            const int rowStart = int(ry * float(y)) * w;
+            for (int x = 0; x < w2; ++x)
+                out.push_back(px[size_t(int(float(rowStart) + rx * float(x)))]);
+        }
+    }
+    return out;
+}
+
+TEST(TextureScale, EveryThreadCountGivesTheFormulasExactly) {
+    struct Case {
+        int w, h, w2, h2;
+    };
+    // Up and down, odd sizes, results of one block and of many (a ragged last one), and one
+    // big enough (9.8 MB) to go out through streaming stores.
+    const Case cases[] = {
+        {37, 23, 61, 45}, {64, 48, 301, 277}, {300, 200, 97, 130}, {16, 16, 1024, 600}};
     for (bool bilinear : {true, false}) {
-        Texture2D one = Gradient(37, 23);
-        TextureScale::ThreadedScale(one, 61, 45, bilinear, 1);
-        for (int processors : {2, 3, 8, 64}) {
-            Texture2D many = Gradient(37, 23);
-            TextureScale::ThreadedScale(many, 61, 45, bilinear, processors);
-            EXPECT_EQ(many.pixels(), one.pixels())
-                << processors << (bilinear ? " bilinear" : " point");
+        for (const Case& c : cases) {
+            const std::vector<Color> want = Reference(Gradient(c.w, c.h), c.w2, c.h2, bilinear);
+            for (int processors : {1, 2, 3, 8, 64}) {
+                Texture2D tex = Gradient(c.w, c.h);
+                ASSERT_TRUE(TextureScale::ThreadedScale(tex, c.w2, c.h2, bilinear, processors));
+                EXPECT_EQ(tex.GetPixels(), want) << c.w2 << " x " << c.h2 << " on " << processors
+                                                 << (bilinear ? " bilinear" : " point");
+            }
         }
     }
 }

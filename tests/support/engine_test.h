@@ -2,9 +2,10 @@
 // The base of the engine-level test fixtures: an engine, a settings store of its own in a
 // fresh temporary folder and a sink that records every log line, with the process-wide state
 // of the engine layer reset before and after each test: scene build list and reader, asset
-// cache, time scale, screen size, haptics backend, network reachability, opened URLs, the
-// audio listener's pause and the console log. Game-level fixtures derive from GameTest
-// (game_test.h), which resets the game's own state as well.
+// cache and assets folder, time scale, screen size, haptics backend, network reachability,
+// opened URLs (recorder gone, headless again), the buttons' click observer, the audio
+// listener's pause and volume and the console log. Fixtures that need the game's own state
+// reset as well derive from CoreTest (core_test.h) or, with the SDK, GameTest (game_test.h).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/scene/asset.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_screen.h"
 #include "tests/support/temp_prefs.h"
 
@@ -27,12 +29,16 @@ inline void ResetEngineLayerState() {
     SceneManager::SetBuildList({});
     SceneManager::SetFileReader(nullptr);
     AssetRegistry::Clear();
+    AssetRegistry::SetAssetsRoot("");
     Time::SetTimeScale(1);
     UiScreen::Reset();
     Haptics::SetBackend(nullptr);
     Network::OverrideReachability(std::nullopt);
     UrlOpener::SetRecorder(nullptr);
+    UrlOpener::SetHeadless(true);
+    Selectable::SetClickObserver(nullptr);
     AudioListener::pause = false;
+    AudioListener::volume = 1.0f;
     Log::SetConsoleEnabled(true);
     Log::SetConsoleMinLevel(LogLevel::Info);
 }

@@ -1,33 +1,24 @@
 #pragma once
-// The base of the game-level test fixtures: what EngineTest gives, with the game's own
-// process-wide state reset before and after each test as well: global objects, the SDK
-// (interface, channel rules, ad timers, the test clock), the win and chest counters and the
-// vibration switch. Needs the libraries of core/ and sdk/.
-#include "core/add_vibrations.h"
-#include "core/global_object.h"
-#include "core/kaleo_tool.h"
-#include "core/timer_tool.h"
+// The base of the game-level test fixtures: what CoreTest gives, with the SDK's process-wide
+// state reset before and after each test as well: the interface, the simulated channel SDK,
+// the channel rules and the ad pacing. Needs the libraries of core/ and sdk/.
+#include <optional>
+
 #include "sdk/channel_rules.h"
 #include "sdk/sdk_setup.h"
-#include "tests/support/engine_test.h"
+#include "tests/support/core_test.h"
 
 namespace crowdrun {
 
-inline void ResetGameState() {
-    GlobalObjectManager::Release();
+inline void ResetSdkState() {
     ResetSdkForTesting();
     ChannelRules::OverrideForTesting(std::nullopt);
-    TimerTool::SetClockForTesting(nullptr);
-    KaleoTool::WinCoin = 0;
-    KaleoTool::GetChestCount = 0;
-    KaleoTool::ADTime = 0;
-    AddVibrations::Instance().isVibrate = true;
 }
 
-class GameTest : public EngineTest {
+class GameTest : public CoreTest {
 protected:
-    GameTest() { ResetGameState(); }
-    ~GameTest() override { ResetGameState(); }
+    GameTest() { ResetSdkState(); }
+    ~GameTest() override { ResetSdkState(); }
 };
 
 }  // namespace crowdrun

@@ -111,12 +111,10 @@ TEST_F(ComplianceTextTest, EachTextFitsTheHeightItsPublisherGivesIt) {
 }
 
 TEST_F(ComplianceTextTest, AMissingResourceLeavesAnEmptyTextAndOneErrorLine) {
-    const std::string root = AssetRegistry::AssetsRoot();
     AssetRegistry::SetAssetsRoot(prefs.dir());
     std::filesystem::create_directories(prefs.dir() + "/texts");
     std::ofstream(prefs.dir() + "/texts/用户协议_Brisa.txt") << "\xEF\xBB\xBF协议";
     PrivacyPolicyTool::LoadBrisaContent();
-    AssetRegistry::SetAssetsRoot(root);
 
     EXPECT_EQ(PrivacyPolicyTool::UserAgreementContent, "协议") << "the byte-order mark is dropped";
     EXPECT_EQ(PrivacyPolicyTool::PrivacyPolicyContent, "");

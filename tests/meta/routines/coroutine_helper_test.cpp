@@ -11,13 +11,14 @@
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/graphic.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class CoroutineHelperTest : public ::testing::Test {
+class CoroutineHelperTest : public EngineTest {
 protected:
     void SetUp() override {
         baseCount = CoroutineHelper::CoroutineCount();
@@ -29,8 +30,6 @@ protected:
         EXPECT_EQ(CoroutineHelper::CoroutineCount(), baseCount);
     }
 
-    Engine engine;
-    CapturingLogSink log;
     int64_t baseCount = 0;
     int64_t basePool = 0;
 };
@@ -276,8 +275,9 @@ TEST(CoroutineHelperSimplePool, SpawnsPastEmptyAndDropsBeyondTheDefaultSize) {
     EXPECT_NE(empty.Spawn(), nullptr);
 }
 
-TEST(CoroutineHelperWaits, TimedWaitEndsOnlyOnceElapsedIsStrictlyGreater) {
-    Engine engine;
+class CoroutineHelperWaits : public EngineTest {};
+
+TEST_F(CoroutineHelperWaits, TimedWaitEndsOnlyOnceElapsedIsStrictlyGreater) {
     CoroutineHelper_WaitForSeconds wait;
     wait.Reset(0.5f);
     EXPECT_TRUE(wait.MoveNext());

@@ -5,6 +5,7 @@
 #include "platform/android/simulated_android_bridge.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -29,7 +30,7 @@ std::vector<BridgeType> Types(const std::vector<BridgeValue>& args) {
     return out;
 }
 
-class AndroidBridgeTest : public ::testing::Test {
+class AndroidBridgeTest : public EngineTest {
 protected:
     void SetUp() override {
         bridge.DefineActivityMethod("ReciveMessageFromKaleo",
@@ -48,7 +49,6 @@ protected:
         return "(no BridgeError)";
     }
 
-    Engine engine;
     SimulatedAndroidBridge bridge;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/audio/clip_synth.h"
 #include "platform/log/log.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -17,7 +18,10 @@ double Rms(const std::vector<float>& s) {
     return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
 }
 
-TEST(GeneratedClips, AreAudibleAndWithinFullScale) {
+// The asset cache starts empty, so a clip is made by the test that loads it.
+class GeneratedClips : public EngineTest {};
+
+TEST_F(GeneratedClips, AreAudibleAndWithinFullScale) {
     for (auto clip : {MakeMainBgClip(), MakeCoinSoundClip()}) {
         SCOPED_TRACE(clip->name());
         ASSERT_GT(clip->frameCount(), 0u);
@@ -31,7 +35,7 @@ TEST(GeneratedClips, AreAudibleAndWithinFullScale) {
     }
 }
 
-TEST(GeneratedClips, MusicAndChimeTogetherStayBelowFullScale) {
+TEST_F(GeneratedClips, MusicAndChimeTogetherStayBelowFullScale) {
     auto peak = [](const AudioClip& c) {
         float p = 0;
         for (float v : c.samples()) p = std::max(p, std::abs(v));
@@ -40,7 +44,7 @@ TEST(GeneratedClips, MusicAndChimeTogetherStayBelowFullScale) {
     EXPECT_LE(peak(*MakeMainBgClip()) + peak(*MakeCoinSoundClip()), 1.0f);
 }
 
-TEST(GeneratedClips, MainBgIsALoopOfUsefulLengthWithoutASeam) {
+TEST_F(GeneratedClips, MainBgIsALoopOfUsefulLengthWithoutASeam) {
     auto clip = MakeMainBgClip();
     EXPECT_EQ(clip->name(), "MainBg");
     EXPECT_GE(clip->length(), 8.0);
@@ -66,7 +70,7 @@ TEST(GeneratedClips, MainBgIsALoopOfUsefulLengthWithoutASeam) {
     }
 }
 
-TEST(GeneratedClips, CoinSoundIsShortAndEndsInSilence) {
+TEST_F(GeneratedClips, CoinSoundIsShortAndEndsInSilence) {
     auto clip = MakeCoinSoundClip();
     EXPECT_EQ(clip->name(), "coinSound");
     EXPECT_GT(clip->length(), 0.1);
@@ -75,13 +79,12 @@ TEST(GeneratedClips, CoinSoundIsShortAndEndsInSilence) {
     EXPECT_NEAR(clip->samples().back(), 0.0f, 0.01f);
 }
 
-TEST(GeneratedClips, AreTheSameEveryTime) {
+TEST_F(GeneratedClips, AreTheSameEveryTime) {
     EXPECT_EQ(SynthesizeCoinSound(22050), SynthesizeCoinSound(22050));
 }
 
-TEST(GeneratedClips, LoaderMakesThemByNameAndRejectsOthers) {
+TEST_F(GeneratedClips, LoaderMakesThemByNameAndRejectsOthers) {
     RegisterAudioClipLoader();
-    AssetRegistry::Clear();
     auto bg = AssetRef<AudioClip>::Load("MainBg");
     ASSERT_TRUE(bg);
     EXPECT_EQ(bg->name(), "MainBg");
@@ -93,9 +96,8 @@ TEST(GeneratedClips, LoaderMakesThemByNameAndRejectsOthers) {
     EXPECT_NE(error.find("no audio clip \"mainbg\""), std::string::npos) << error;
 }
 
-TEST(GeneratedClips, RegisteredGeneratorsAreLoadedByNameAndNamedForIt) {
+TEST_F(GeneratedClips, RegisteredGeneratorsAreLoadedByNameAndNamedForIt) {
     RegisterAudioClipLoader();
-    AssetRegistry::Clear();
     int made = 0;
     RegisterGeneratedClip("testBeep", [&made] {
         ++made;

@@ -7,6 +7,7 @@
 #include "platform/audio/clip_synth.h"
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -14,11 +15,9 @@ namespace {
 using Kind = AudioEvent::Kind;
 constexpr float kFrame = 1.0f / 60.0f;
 
-class AudioSourceTest : public ::testing::Test {
+class AudioSourceTest : public EngineTest {
 protected:
     void SetUp() override {
-        AudioListener::pause = false;
-        AudioListener::volume = 1.0f;
         RegisterAudioComponents();
         music = AssetRef<AudioClip>::Load(kMainBgClipName);
         coin = AssetRef<AudioClip>::Load(kCoinSoundClipName);
@@ -27,10 +26,6 @@ protected:
         null = dynamic_cast<NullAudioBackend*>(&engine.System<AudioSystem>().backend());
         ASSERT_NE(null, nullptr);
         null->ClearEvents();
-    }
-    void TearDown() override {
-        AudioListener::pause = false;
-        AudioListener::volume = 1.0f;
     }
 
     std::vector<Kind> Kinds() const {
@@ -48,7 +43,6 @@ protected:
 
     AssetRef<AudioClip> music;
     AssetRef<AudioClip> coin;
-    Engine engine;
     AudioSource* source = nullptr;
     NullAudioBackend* null = nullptr;
 };
@@ -298,7 +292,6 @@ TEST_F(AudioSourceTest, DisablingOrChangingTheClipStopsIt) {
 }
 
 TEST_F(AudioSourceTest, PlayWithoutAClipWarnsAndPlaysNothing) {
-    CapturingLogSink log;
     source->Play();
     source->PlayOneShot(AssetRef<AudioClip>());
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Play with no clip"));

@@ -18,6 +18,7 @@
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_system.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -63,7 +64,7 @@ SDL_Event Window(Uint8 event) {
 }
 
 // A high-DPI window: 540 x 960 points over 1080 x 1920 pixels; a button in the lower half.
-class DesktopInputTest : public ::testing::Test {
+class DesktopInputTest : public EngineTest {
 protected:
     void SetUp() override {
         RegisterUiComponents();
@@ -90,11 +91,8 @@ protected:
         field->onSubmit.AddListener([this](const std::string& t) { submitted.push_back(t); });
         engine.RunFrame(0.016f);
     }
-    void TearDown() override { UiScreen::Reset(); }
-
     void Feed(const SDL_Event& e) { input.Handle(e); }
 
-    Engine engine;
     DesktopInput input;
     Button* button = nullptr;
     InputField* field = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_screen.h"
 #include "tests/platform/desktop/test_scene.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -40,7 +41,7 @@ bool Near(Rgb a, Color b, float tol) {
     return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
 }
 
-class DesktopWindowTest : public ::testing::Test {
+class DesktopWindowTest : public EngineTest {
 protected:
     static void SetUpTestSuite() {
         // Off-screen: no display is needed, and a developer's desktop gets no windows.
@@ -52,18 +53,15 @@ protected:
         RegisterRenderComponents();
         RegisterUiComponents();
     }
-    void TearDown() override {
-        session_.reset();
-        UiScreen::Reset();
-    }
+    void TearDown() override { session_.reset(); }
 
     // Opens the session or says why the test cannot run.
     bool Open(DesktopOptions o = {}) {
         o.hidden = true;
-        session_ = std::make_unique<DesktopSession>(engine_);
+        session_ = std::make_unique<DesktopSession>(engine);
         if (session_->Open(o)) return true;
         skipReason_ = "no OpenGL context on SDL's offscreen driver";
-        for (const auto& e : log_.Lines())
+        for (const auto& e : log.Lines())
             if (e.level == LogLevel::Error) skipReason_ += ": " + e.text;
         return false;
     }
@@ -75,8 +73,6 @@ protected:
         return path;
     }
 
-    Engine engine_;
-    CapturingLogSink log_;
     std::unique_ptr<DesktopSession> session_;
     std::string skipReason_;
 };
@@ -153,7 +149,7 @@ TEST_F(DesktopWindowTest, ScreenshotOfTheSceneShowsSkyTrackCrowdAndUi) {
     ASSERT_TRUE(WritePng(*shot, path, error)) << error;
     ExpectGameFrame(*shot, scene, path);
     EXPECT_EQ(session_->lastStats().textMeshes, 3);
-    EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     EXPECT_TRUE(session_->SaveScreenshot(PngPath("desktop_scene_session")));
 }
 
@@ -170,7 +166,7 @@ TEST_F(DesktopWindowTest, TheSameSceneDrawsOnOpenGlEs3) {
     std::string error;
     ASSERT_TRUE(WritePng(*shot, path, error)) << error;
     ExpectGameFrame(*shot, scene, path);
-    EXPECT_EQ(log_.Count(LogLevel::Error), 0u) << "shaders or GL calls that ES 3.0 refuses";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "shaders or GL calls that ES 3.0 refuses";
 }
 
 TEST_F(DesktopWindowTest, DrawCallsDoNotGrowWithTheCrowd) {
@@ -194,7 +190,7 @@ TEST_F(DesktopWindowTest, DrawCallsDoNotGrowWithTheCrowd) {
             "%.1f ms\n",
             sizes[k], s.drawCalls, s.batches, s.items, session_->lastStats().uiDrawCalls, ms);
         if (k == 1) session_->SaveScreenshot(PngPath("desktop_crowd_10000"));
-        engine_.ForEachObject(
+        engine.ForEachObject(
             [&](GameObject& o) {
                 if (!o.transform().parent()) Destroy(&o);
             },
@@ -264,15 +260,15 @@ TEST_F(DesktopWindowTest, FocusPausesTheGameAndClosingQuits) {
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
-    const long long framesBefore = engine_.time().frameCount;
+    const long long framesBefore = engine.time().frameCount;
     ASSERT_TRUE(session_->Step());
-    EXPECT_TRUE(engine_.applicationPaused());
-    EXPECT_EQ(engine_.time().frameCount, framesBefore) << "no game frames while the window is away";
+    EXPECT_TRUE(engine.applicationPaused());
+    EXPECT_EQ(engine.time().frameCount, framesBefore) << "no game frames while the window is away";
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     SDL_PushEvent(&e);
     ASSERT_TRUE(session_->Step());
-    EXPECT_FALSE(engine_.applicationPaused());
-    EXPECT_EQ(engine_.time().frameCount, framesBefore + 1);
+    EXPECT_FALSE(engine.applicationPaused());
+    EXPECT_EQ(engine.time().frameCount, framesBefore + 1);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -291,7 +287,7 @@ TEST_F(DesktopWindowTest, ResizingRescalesTheScreenAndTheCanvas) {
     ASSERT_EQ(w, 800) << "the off-screen driver did not resize the window";
     EXPECT_EQ(UiScreen::width(), w);
     EXPECT_EQ(UiScreen::height(), h);
-    EXPECT_EQ(engine_.System<RenderSystem>().screenWidth(), w);
+    EXPECT_EQ(engine.System<RenderSystem>().screenWidth(), w);
     ASSERT_TRUE(session_->StepFixed(1.0f / 60));
     const auto shot = ScreenCapture::CaptureScreenshotAsTexture();
     ASSERT_NE(shot, nullptr);
@@ -305,7 +301,7 @@ TEST_F(DesktopWindowTest, ResizingRescalesTheScreenAndTheCanvas) {
 TEST_F(DesktopWindowTest, SoundPlaysThroughTheMixerAndTheGlobalPauseHoldsIt) {
     if (!Open()) GTEST_SKIP() << skipReason_;
     ASSERT_TRUE(session_->audioOpen()) << "SDL_mixer does not open on the dummy driver";
-    ASSERT_STREQ(engine_.System<AudioSystem>().backend().Name(), "sdl_mixer");
+    ASSERT_STREQ(engine.System<AudioSystem>().backend().Name(), "sdl_mixer");
     std::vector<float> tone(44100);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.2f * std::sin(float(i) * 0.06f);
     auto clip = std::make_shared<AudioClip>(44100, 1, tone);
@@ -339,7 +335,7 @@ TEST_F(DesktopWindowTest, SoundPlaysThroughTheMixerAndTheGlobalPauseHoldsIt) {
 
     // Closing hands the engine back a silent backend; the source plays on there.
     session_->Close();
-    EXPECT_STREQ(engine_.System<AudioSystem>().backend().Name(), "null");
+    EXPECT_STREQ(engine.System<AudioSystem>().backend().Name(), "null");
 }
 
 TEST_F(DesktopWindowTest, WithoutASoundDeviceTheGameRunsSilentAfterOneLine) {
@@ -348,14 +344,14 @@ TEST_F(DesktopWindowTest, WithoutASoundDeviceTheGameRunsSilentAfterOneLine) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!opened) GTEST_SKIP() << skipReason_;
     EXPECT_FALSE(session_->audioOpen());
-    EXPECT_STREQ(engine_.System<AudioSystem>().backend().Name(), "null");
+    EXPECT_STREQ(engine.System<AudioSystem>().backend().Name(), "null");
     size_t audioLines = 0;
-    for (const LogLine& l : log_.Lines())
+    for (const LogLine& l : log.Lines())
         if (l.level != LogLevel::Info && (l.text.find("sound") != std::string::npos ||
                                           l.text.find("audio") != std::string::npos))
             ++audioLines;
     EXPECT_EQ(audioLines, 1u);
-    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "running silent"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "running silent"));
     BuildTestScene(10);
     EXPECT_TRUE(session_->StepFixed(1.0f / 60));
 }

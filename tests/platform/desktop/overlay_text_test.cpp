@@ -12,6 +12,7 @@
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -43,7 +44,7 @@ TextMeshView Label(const char* text, Vec3 at, bool overlay) {
     return v;
 }
 
-class OverlayTextTest : public ::testing::Test {
+class OverlayTextTest : public EngineTest {
 protected:
     void SetUp() override {
         ctx_ = ImGui::CreateContext();
@@ -92,7 +93,6 @@ protected:
     ImGuiContext* ctx_ = nullptr;
     GameFonts fonts_;
     UiDrawer drawer_{fonts_};
-    Engine engine_;
     Camera* camera_ = nullptr;
     float width_ = 0, height_ = 0;
 };

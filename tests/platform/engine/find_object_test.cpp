@@ -1,5 +1,6 @@
-// FindObjectOfType goes through the component index; it must return exactly what a walk
-// over the loaded scenes returns, in every arrangement that decides the walk's answer.
+// FindObjectOfType and FindObjectsOfType go through the component index; they must return
+// exactly what a walk over the loaded scenes returns (the same objects in the same order), in
+// every arrangement that decides the walk's answer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,8 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/scene/component_registry.h"
+#include "platform/scene/prefab.h"
 
 namespace crowdrun {
 namespace {
@@ -43,6 +46,17 @@ T* WalkFind(const Engine& engine, bool includeInactive) {
     return found;
 }
 
+template <class T>
+std::vector<T*> WalkFindAll(const Engine& engine, bool includeInactive) {
+    std::vector<T*> found;
+    engine.ForEachObject(
+        [&](GameObject& o) {
+            for (T* t : o.GetComponents<T>()) found.push_back(t);
+        },
+        includeInactive);
+    return found;
+}
+
 GameObject* WithTarget(const std::string& label, Transform* parent = nullptr,
                        bool derived = false) {
     GameObject* o = GameObject::Create(label, parent);
@@ -55,13 +69,38 @@ std::string LabelOf(Target* t) {
     return t ? t->label : "none";
 }
 
+template <class T>
+std::string Labels(const std::vector<T*>& targets) {
+    std::string out;
+    for (T* t : targets) out += (out.empty() ? "" : " ") + LabelOf(t);
+    return out;
+}
+
+// Both lookups against the walk, for the type and for a type derived from it, with and
+// without inactive objects.
+void ExpectBothLookupsAgree(const Engine& engine) {
+    for (bool inactive : {false, true}) {
+        SCOPED_TRACE(inactive ? "includeInactive" : "active only");
+        EXPECT_EQ(LabelOf(engine.FindObjectOfType<Target>(inactive)),
+                  LabelOf(WalkFind<Target>(engine, inactive)));
+        EXPECT_EQ(engine.FindObjectOfType<DerivedTarget>(inactive),
+                  WalkFind<DerivedTarget>(engine, inactive));
+        // Compared as objects (the same pointers in the same order), shown as labels.
+        const std::vector<Target*> all = engine.FindObjectsOfType<Target>(inactive);
+        const std::vector<Target*> walked = WalkFindAll<Target>(engine, inactive);
+        EXPECT_EQ(all, walked) << Labels(all) << "\n  walk: " << Labels(walked);
+        EXPECT_EQ(engine.FindObjectsOfType<DerivedTarget>(inactive),
+                  WalkFindAll<DerivedTarget>(engine, inactive));
+    }
+}
+
 struct Arrangement {
     const char* what;
     std::function<void(Engine&)> build;
 };
 
-TEST(FindObjectOfType, AgreesWithTheSceneWalk) {
-    const std::vector<Arrangement> cases = {
+std::vector<Arrangement> Arrangements() {
+    return {
         {"none anywhere", [](Engine&) { GameObject::Create("empty")->AddComponent<Other>(); }},
         {"one", [](Engine&) { WithTarget("only"); }},
         {"later root, earlier child: the root order decides",
@@ -117,23 +156,106 @@ TEST(FindObjectOfType, AgreesWithTheSceneWalk) {
              Destroy(o->GetComponent<Target>());
              WithTarget("after");
          }},
+        {"a mixed tree over both scenes",
+         [](Engine& e) {
+             GameObject* kept = WithTarget("kept");
+             WithTarget("kept-child", &kept->transform(), true);
+             e.MarkPersistent(*kept);
+             GameObject* a = WithTarget("a");
+             GameObject* a0 = GameObject::Create("a0", &a->transform());
+             a0->AddComponent<Other>();
+             a0->AddComponent<Target>()->label = "a0-first";
+             a0->AddComponent<Other>();
+             a0->AddComponent<DerivedTarget>()->label = "a0-derived";
+             a0->AddComponent<Target>()->label = "a0-third";
+             GameObject* off = WithTarget("a1-off", &a->transform());
+             WithTarget("under-off", &GameObject::Create("mid", &off->transform())->transform(),
+                        true);
+             off->SetActive(false);
+             GameObject* going = WithTarget("a2-going", &a->transform());
+             WithTarget("under-going", &going->transform());
+             Destroy(going);
+             WithTarget("a3", &a->transform(), true);
+             GameObject::Create("plain")->AddComponent<Other>();
+             GameObject* b = GameObject::Create("b");
+             for (int i = 0; i < 3; ++i)
+                 WithTarget("b" + std::to_string(i),
+                            &GameObject::Create("deep", &b->transform())->transform());
+         }},
+        {"moved: a new parent and a new sibling place decide",
+         [](Engine&) {
+             GameObject* first = WithTarget("first-root");
+             GameObject* second = WithTarget("second-root");
+             GameObject* moved = WithTarget("moved");
+             moved->transform().SetParent(&first->transform());
+             WithTarget("second-child", &second->transform());
+             GameObject* last = WithTarget("last-of-first", &first->transform());
+             last->transform().SetAsFirstSibling();
+         }},
+        {"more candidates than the indexed limit",
+         [](Engine&) {
+             GameObject* crowd = GameObject::Create("crowd");
+             for (size_t i = 0; i < Engine::kIndexedLookupLimit * 3; ++i)
+                 WithTarget("runner" + std::to_string(i), &crowd->transform(), i % 7 == 3);
+             crowd->transform().GetChild(0)->gameObject().SetActive(false);
+             Destroy(&crowd->transform().GetChild(1)->gameObject());
+             WithTarget("after-crowd");
+         }},
     };
-    for (const Arrangement& a : cases) {
+}
+
+TEST(FindObjectOfType, AgreesWithTheSceneWalk) {
+    for (const Arrangement& a : Arrangements()) {
         SCOPED_TRACE(a.what);
         Engine engine;
         a.build(engine);
-        for (bool inactive : {false, true}) {
-            EXPECT_EQ(LabelOf(engine.FindObjectOfType<Target>(inactive)),
-                      LabelOf(WalkFind<Target>(engine, inactive)))
-                << "includeInactive " << inactive;
-        }
-        EXPECT_EQ(engine.FindObjectOfType<DerivedTarget>(), WalkFind<DerivedTarget>(engine, false));
+        ExpectBothLookupsAgree(engine);
         engine.RunFrame(0.02f);  // the destruction stage: the index forgets what went
-        for (bool inactive : {false, true})
-            EXPECT_EQ(LabelOf(engine.FindObjectOfType<Target>(inactive)),
-                      LabelOf(WalkFind<Target>(engine, inactive)))
-                << "after a frame, includeInactive " << inactive;
+        SCOPED_TRACE("after a frame");
+        ExpectBothLookupsAgree(engine);
     }
+}
+
+// Looks every target up from its own OnCreate, and walks for them at the same moment.
+struct ListProbe : Behaviour {
+    CROWDRUN_COMPONENT(ListProbe)
+    std::vector<Target*> seen, walked;
+    void OnCreate() override {
+        seen = Engine::Current().FindObjectsOfType<Target>(true);
+        walked = WalkFindAll<Target>(Engine::Current(), true);
+    }
+};
+
+TEST(FindObjectsOfType, ObjectsBeingBuiltAndPrefabTemplatesAreLeftOut) {
+    ComponentRegistry::Register<Target>();
+    ComponentRegistry::Register<ListProbe>();
+    Engine engine;
+    WithTarget("standing");
+    std::string error;
+    auto prefab = Prefab::FromJson(R"({"name": "Tmpl", "components": [
+        {"type": "Target", "fields": {"label": "copy"}}, {"type": "ListProbe"}],
+        "children": [{"name": "Kid", "components": [
+            {"type": "Target", "fields": {"label": "copy-kid"}}]}]})",
+                                   "find_object_test", error);
+    ASSERT_TRUE(prefab) << error;
+    ASSERT_NE(prefab->Root(), nullptr);
+    // The template is indexed but lies in no scene.
+    EXPECT_EQ(Labels(engine.FindObjectsOfType<Target>(true)), "standing");
+    {
+        ConstructionScope building(engine);
+        WithTarget("being-built");
+        EXPECT_EQ(Labels(engine.FindObjectsOfType<Target>(true)), "standing");
+        ExpectBothLookupsAgree(engine);
+    }
+    EXPECT_EQ(Labels(engine.FindObjectsOfType<Target>(true)), "standing being-built");
+
+    // A copy coming to life sees itself and its child, as the walk does.
+    GameObject* copy = prefab->Instantiate();
+    ASSERT_NE(copy, nullptr);
+    const ListProbe* probe = copy->GetComponent<ListProbe>();
+    EXPECT_EQ(Labels(probe->seen), "standing being-built copy copy-kid");
+    EXPECT_EQ(probe->seen, probe->walked);
+    ExpectBothLookupsAgree(engine);
 }
 
 TEST(FindObjectOfType, AnInactiveTemplateAndItsLiveCopy) {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -49,6 +50,24 @@ struct Holder : Behaviour {
     }
 };
 
+// A wider template: refs in lists, plain lists, and refs that run across the copied tree.
+struct Roster : Behaviour {
+    CROWDRUN_COMPONENT(Roster)
+    std::vector<Ref<GameObject>> members;
+    std::vector<std::string> names;
+    Ref<Roster> next;
+    void Fields(FieldVisitor& v) override {
+        v("members", members);
+        v("names", names);
+        v("next", next);
+    }
+};
+
+struct Counter : EngineSystem {
+    int steps = 0;
+    void Update() override { ++steps; }
+};
+
 struct Probe : Behaviour {
     CROWDRUN_COMPONENT(Probe)
     Vec3 seen;
@@ -60,12 +79,11 @@ struct Thrower : Behaviour {
     void OnUpdate() override { throw std::runtime_error("boom"); }
 };
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public EngineTest {
 protected:
     void SetUp() override { g_events = &events; }
     void TearDown() override { g_events = nullptr; }
     std::vector<std::string> events;
-    Engine engine;
 };
 
 Recorder* AddRecorder(GameObject* go, const std::string& label) {
@@ -222,6 +240,55 @@ TEST_F(LifecycleTest, InstantiateCopiesDeclaredFieldsAndRemapsInternalRefs) {
     EXPECT_NEAR(copy->transform().eulerAngles().x, 90, 0.01);
 }
 
+TEST_F(LifecycleTest, InstantiateRemapsRefsAcrossALargeTreeAndInLists) {
+    // Enough objects that the copy's table of originals is searched by halving.
+    auto* outsider = GameObject::Create("outsider");
+    auto* tmpl = GameObject::Create("squad");
+    auto* lead = tmpl->AddComponent<Roster>();
+    std::vector<Roster*> rosters;
+    for (int i = 0; i < 12; ++i) {
+        auto* member = GameObject::Create("m" + std::to_string(i), &tmpl->transform());
+        rosters.push_back(member->AddComponent<Roster>());
+        lead->members.emplace_back(member);
+        lead->names.push_back("m" + std::to_string(i));
+    }
+    lead->members.emplace_back(outsider);
+    for (size_t i = 0; i + 1 < rosters.size(); ++i) rosters[i]->next = rosters[i + 1];
+    rosters.back()->next = lead;
+
+    GameObject* copy = Instantiate(*tmpl);
+    auto* copiedLead = copy->GetComponent<Roster>();
+    ASSERT_NE(copiedLead, lead);
+    ASSERT_EQ(copiedLead->members.size(), 13u);
+    for (int i = 0; i < 12; ++i) {
+        GameObject& copiedMember = copy->transform().GetChild(i)->gameObject();
+        EXPECT_EQ(copiedLead->members[i].Get(), &copiedMember) << i;
+        Roster* expectedNext =
+            i + 1 < 12 ? copy->transform().GetChild(i + 1)->gameObject().GetComponent<Roster>()
+                       : copiedLead;
+        EXPECT_EQ(copiedMember.GetComponent<Roster>()->next.Get(), expectedNext) << i;
+    }
+    EXPECT_EQ(copiedLead->members.back().Get(), outsider) << "refs out of the tree stay";
+    EXPECT_EQ(copiedLead->names, lead->names);
+    EXPECT_EQ(lead->members.front().Get(), &tmpl->transform().GetChild(0)->gameObject())
+        << "the template keeps its own refs";
+}
+
+TEST(EngineSystemTest, EachEngineMakesItsOwnSystemOnceAndFindsItAfterwards) {
+    {
+        Engine first;
+        EXPECT_EQ(first.FindSystem<Counter>(), nullptr) << "finding does not make one";
+        Counter& made = first.System<Counter>();
+        EXPECT_EQ(&first.System<Counter>(), &made);
+        EXPECT_EQ(first.FindSystem<Counter>(), &made);
+        first.RunFrame(0.016f);
+        EXPECT_EQ(made.steps, 1) << "a system made on demand is stepped by the frame";
+    }
+    Engine second;
+    EXPECT_EQ(second.FindSystem<Counter>(), nullptr) << "a later engine starts without it";
+    EXPECT_EQ(second.System<Counter>().steps, 0);
+}
+
 TEST_F(LifecycleTest, InstantiatedObjectSeesItsPositionInOnCreate) {
     auto* tmpl = GameObject::Create("t");
     tmpl->AddComponent<Probe>();
@@ -247,7 +314,6 @@ TEST_F(LifecycleTest, FindByNamePathAndTag) {
 }
 
 TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
-    CapturingLogSink log;
     GameObject::Create("t")->AddComponent<Thrower>();
     AddRecorder(GameObject::Create("r"), "r");
     engine.RunFrame(0.016f);

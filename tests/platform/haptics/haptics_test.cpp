@@ -4,15 +4,16 @@
 
 #include <cmath>
 
+#include "tests/support/engine_test.h"
+
 namespace crowdrun {
 namespace {
 
 using Call = RecordingHapticsBackend::Call;
 
-class HapticsTest : public ::testing::Test {
+class HapticsTest : public EngineTest {
 protected:
     void SetUp() override { Haptics::SetBackend(&recorder); }
-    void TearDown() override { Haptics::SetBackend(nullptr); }
     RecordingHapticsBackend recorder;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/input/scripted_input.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -48,7 +49,7 @@ public:
     }
 };
 
-class InputTest : public ::testing::Test {
+class InputTest : public EngineTest {
 protected:
     void SetUp() override {
         state = &Input::State();
@@ -60,7 +61,6 @@ protected:
         engine.RunFrame(0.02f);
         return watcher->frames.back();
     }
-    Engine engine;
     InputState* state = nullptr;
     PointerWatcher* watcher = nullptr;
 };

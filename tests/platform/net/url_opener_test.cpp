@@ -13,19 +13,15 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
 
-class UrlOpenerTest : public testing::Test {
+class UrlOpenerTest : public EngineTest {
 protected:
     void SetUp() override {
-        UrlOpener::SetHeadless(true);
         UrlOpener::SetRecorder([this](const std::string& url) { opened_.push_back(url); });
-    }
-    void TearDown() override {
-        UrlOpener::SetRecorder({});
-        UrlOpener::SetHeadless(true);
     }
     std::vector<std::string> opened_;
 };
@@ -62,7 +58,6 @@ TEST_F(UrlOpenerTest, HeadlessRecordsAndLogsGoodLinks) {
         "HTTPS://EXAMPLE.COM/",
         "market://details?id=com.example.game",
     };
-    CapturingLogSink log;
     for (const std::string& url : good) {
         EXPECT_TRUE(UrlOpener::Open(url)) << url;
         EXPECT_TRUE(log.Contains(LogLevel::Info, "open url: " + url)) << url;
@@ -94,7 +89,6 @@ protected:
     void TearDown() override {
         setenv("PATH", oldPath_.c_str(), 1);
         std::filesystem::remove_all(dir_);
-        UrlOpenerTest::TearDown();
     }
     std::string WaitForOutput() const {
         for (int i = 0; i < 400 && !std::filesystem::exists(output_); ++i) {
@@ -121,7 +115,6 @@ TEST_F(UrlOpenerDesktopTest, PassesTheUrlAsOneArgumentWithoutAShell) {
 
 TEST_F(UrlOpenerDesktopTest, MissingBrowserLauncherIsLogged) {
     setenv("PATH", "/nonexistent", 1);
-    CapturingLogSink log;
     EXPECT_FALSE(UrlOpener::Open("https://example.com/"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "xdg-open"));
 }

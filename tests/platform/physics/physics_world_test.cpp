@@ -16,11 +16,12 @@
 #include "platform/physics/physics_components.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/component_registry.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
 
-std::vector<std::string>* g_log = nullptr;
+std::vector<std::string>* g_events = nullptr;
 
 // Writes "<object> <event> <other object>" for every physics callback it receives, and runs
 // an optional action from inside the callback.
@@ -31,7 +32,7 @@ class Recorder : public Behaviour {
     int enters = 0, exits = 0;
 
     void Note(const char* what, const GameObject& other) {
-        if (g_log) g_log->push_back(gameObject().name() + " " + what + " " + other.name());
+        if (g_events) g_events->push_back(gameObject().name() + " " + what + " " + other.name());
     }
     void OnTriggerEnter(Collider& other) override {
         ++enters;
@@ -49,10 +50,10 @@ class Recorder : public Behaviour {
     }
 };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public EngineTest {
 protected:
-    void SetUp() override { g_log = &log; }
-    void TearDown() override { g_log = nullptr; }
+    void SetUp() override { g_events = &events; }
+    void TearDown() override { g_events = nullptr; }
 
     void Step(int n = 1) { engine.RunFrames(n, 0.02f); }
     PhysicsWorld& world() { return engine.System<PhysicsWorld>(); }
@@ -82,8 +83,7 @@ protected:
     }
     static Recorder* Rec(GameObject* go) { return go->AddComponent<Recorder>(); }
 
-    std::vector<std::string> log;
-    Engine engine;
+    std::vector<std::string> events;
 };
 
 // [SECTION] Timing
@@ -110,8 +110,8 @@ TEST_F(PhysicsTest, TriggerEnterAndExitComeOnTheFirstStepOfOverlapAndOfSeparatio
     EXPECT_EQ(exitSteps, std::vector<int>{7});
     EXPECT_EQ(gateRec->enters, 1);
     EXPECT_EQ(gateRec->exits, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"crowd enter gate", "gate enter crowd",
-                                             "crowd exit gate", "gate exit crowd"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"crowd enter gate", "gate enter crowd",
+                                                "crowd exit gate", "gate exit crowd"}));
 }
 
 TEST_F(PhysicsTest, MovePositionTakesEffectAtTheNextFixedStepBeforeOverlapsAreFound) {
@@ -382,12 +382,12 @@ TEST_F(PhysicsTest, GatePairIsTakenOnceWhenTheExitHandlerDisablesBoth) {
                  right->GetComponent<Collider>()->enabled());
 
     // Back through the same place: nothing.
-    log.clear();
+    events.clear();
     for (float z = 20; z >= 0; z -= 0.5f) {
         crowd->MovePosition({-1, 0, z});
         Step();
     }
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(events.empty());
     EXPECT_EQ(world().overlapCount(), 0u);
 }
 
@@ -395,7 +395,7 @@ TEST_F(PhysicsTest, CallbackThatDestroysTheOtherObjectStopsEveryLaterDelivery) {
     // The obstacle knocks a runner out on contact, with deferred and with immediate destruction.
     for (bool immediate : {false, true}) {
         SCOPED_TRACE(immediate ? "DestroyImmediate" : "Destroy");
-        log.clear();
+        events.clear();
         GameObject* obstacle = Box("obstacle", {0, 0, 0}, {4, 1, 1}, true);
         Recorder* obstacleRec = Rec(obstacle);
         obstacleRec->onEnter = [&](Collider& other) {
@@ -418,7 +418,7 @@ TEST_F(PhysicsTest, CallbackThatDestroysTheOtherObjectStopsEveryLaterDelivery) {
         Step();
         EXPECT_EQ(obstacleRec->enters, 4);  // three runners and the crowd's trigger
         int runnerEnters = 0;
-        for (const std::string& line : log)
+        for (const std::string& line : events)
             if (line.rfind("man enter", 0) == 0) ++runnerEnters;
         EXPECT_EQ(runnerEnters, 0);  // each was knocked out before its own side was served
         Step(3);
@@ -454,11 +454,10 @@ TEST_F(PhysicsTest, ComponentDestroyedByAnEarlierReceiverGetsNothing) {
     Step();
     EXPECT_EQ(first->enters, 1);
     EXPECT_EQ(crowdRec->enters, 1);  // the overlap itself goes on
-    EXPECT_EQ(log, (std::vector<std::string>{"gate enter crowd", "crowd enter gate"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"gate enter crowd", "crowd enter gate"}));
 }
 
 TEST_F(PhysicsTest, ThrowingCallbackIsLoggedAndTheOthersStillHearTheEvent) {
-    CapturingLogSink sink;
     Body("crowd", {0, 0, 0});
     GameObject* gate = Box("gate", {0, 0, 0}, {1, 1, 1}, true);
     Recorder* first = Rec(gate);
@@ -466,13 +465,12 @@ TEST_F(PhysicsTest, ThrowingCallbackIsLoggedAndTheOthersStillHearTheEvent) {
     first->onEnter = [](Collider&) { throw std::runtime_error("boom"); };
     Step();
     EXPECT_EQ(second->enters, 1);
-    EXPECT_TRUE(sink.Contains(LogLevel::Error, "Recorder.OnTriggerEnter: boom"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Recorder.OnTriggerEnter: boom"));
 }
 
 // [SECTION] Shapes
 
 TEST_F(PhysicsTest, NegativeSizeIsClampedWithOneWarningAndAZeroSizeColliderMeetsNothing) {
-    CapturingLogSink sink;
     Body("crowd", {0, 0, 0}, 2.0f);
     // Set before creation, as a scene file would.
     GameObject* box = GameObject::Create("box");
@@ -482,7 +480,7 @@ TEST_F(PhysicsTest, NegativeSizeIsClampedWithOneWarningAndAZeroSizeColliderMeets
     Recorder* boxRec = Rec(box);
     box->SetActive(true);
     EXPECT_EQ(bc->size, Vec3(0, 2, 2));
-    EXPECT_TRUE(sink.Contains(LogLevel::Warning, "BoxCollider on \"box\": negative size"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "BoxCollider on \"box\": negative size"));
 
     // Set after creation: clamped at the next step.
     GameObject* ball = Sphere("ball", {0, 0, 0}, 1.0f, true);
@@ -490,8 +488,8 @@ TEST_F(PhysicsTest, NegativeSizeIsClampedWithOneWarningAndAZeroSizeColliderMeets
     Recorder* ballRec = Rec(ball);
     Step(3);
     EXPECT_EQ(ball->GetComponent<SphereCollider>()->radius, 0.0f);
-    EXPECT_TRUE(sink.Contains(LogLevel::Warning, "SphereCollider on \"ball\": negative radius"));
-    EXPECT_EQ(sink.Count(LogLevel::Warning), 2u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "SphereCollider on \"ball\": negative radius"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
     EXPECT_EQ(boxRec->enters, 0);
     EXPECT_EQ(ballRec->enters, 0);
     EXPECT_EQ(world().overlapCount(), 0u);

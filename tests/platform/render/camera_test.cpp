@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/render/render_components.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -14,14 +15,13 @@ void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public EngineTest {
 protected:
     void SetUp() override {
         engine.System<RenderSystem>().SetScreenSize(200, 100);
         cam = GameObject::Create("cam")->AddComponent<Camera>();
         cam->fieldOfView = 90;
     }
-    Engine engine;
     Camera* cam = nullptr;
 };
 

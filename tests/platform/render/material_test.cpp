@@ -6,6 +6,7 @@
 #include "platform/log/log.h"
 #include "platform/render/render_components.h"
 #include "tests/platform/render/temp_assets.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -16,7 +17,7 @@ AssetRef<Material> MakeMaterial(const std::string& name, Color c) {
     return AssetRef<Material>(m);
 }
 
-class MaterialSharing : public ::testing::Test {
+class MaterialSharing : public EngineTest {
 protected:
     void SetUp() override {
         RegisterRenderComponents();
@@ -26,9 +27,7 @@ protected:
         a->SetMaterials({skin});
         b->SetMaterials({skin});
     }
-    void TearDown() override { AssetRegistry::Clear(); }
 
-    Engine engine;
     AssetRef<Material> skin;
     SkinnedMeshRenderer* a = nullptr;
     SkinnedMeshRenderer* b = nullptr;
@@ -80,6 +79,23 @@ TEST_F(MaterialSharing, MaterialsCopiesEverySlotOnce) {
     a->SetSharedMaterials({});
     EXPECT_EQ(a->material(), nullptr);
     EXPECT_EQ(a->sharedMaterial(), nullptr);
+}
+
+TEST_F(MaterialSharing, SlotsPastTheSixtyFourthAreCopiedOnceToo) {
+    // The first 64 slots keep their flags inline, later ones beside the renderer.
+    std::vector<AssetRef<Material>> many(70, skin);
+    a->SetSharedMaterials(many);
+    std::vector<Material*> first;
+    for (const auto& m : a->materials()) first.push_back(m.Get());
+    for (size_t i : {size_t{0}, size_t{63}, size_t{64}, size_t{69}}) {
+        EXPECT_NE(first[i], skin.Get()) << i;
+        EXPECT_EQ(a->materials()[i].Get(), first[i]) << i;
+    }
+    // Replacing the list forgets the copies, so a new list is copied afresh.
+    a->SetSharedMaterials(many);
+    EXPECT_EQ(a->sharedMaterials()[69].Get(), skin.Get());
+    EXPECT_NE(a->materials()[69].Get(), skin.Get());
+    EXPECT_NE(a->materials()[69].Get(), first[69]);
 }
 
 TEST_F(MaterialSharing, CopiesOfAnObjectShareItsMaterials) {

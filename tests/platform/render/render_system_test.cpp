@@ -7,11 +7,12 @@
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/render/render_components.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
 
-class RenderScene : public ::testing::Test {
+class RenderScene : public EngineTest {
 protected:
     void SetUp() override {
         RegisterRenderComponents();
@@ -44,7 +45,6 @@ protected:
         return n;
     }
 
-    Engine engine;
     RenderSystem* render = nullptr;
     AssetRef<Mesh> runner;
     std::vector<AssetRef<Material>> skins;
@@ -127,7 +127,6 @@ TEST_F(RenderScene, ItemsCarryWorldMatricesUnderDifferentParents) {
 }
 
 TEST_F(RenderScene, MeshRenderersUseTheirFilterAndMissingMaterialsShow) {
-    CapturingLogSink log;
     auto* floor = GameObject::Create("floor");
     floor->AddComponent<MeshFilter>()->mesh = AssetRef<Mesh>::Load("plane");
     auto* r = floor->AddComponent<MeshRenderer>();
@@ -235,7 +234,6 @@ TEST_F(RenderScene, RunCyclesAdvanceWithScaledTime) {
     Time::SetTimeScale(0);
     engine.RunFrame(0.1f);
     EXPECT_NEAR(a->animationPhase, 0.2f, 1e-4f);
-    Time::SetTimeScale(1);
 
     const RenderFrame& f = render->lastFrame();
     bool found = false;
@@ -249,7 +247,6 @@ TEST_F(RenderScene, RunCyclesAdvanceWithScaledTime) {
 }
 
 TEST_F(RenderScene, EachFrameGoesToTheInstalledBackend) {
-    CapturingLogSink log;
     Crowd(3);
     engine.RunFrames(3);
     auto* null = render->BackendAs<NullRenderer>();

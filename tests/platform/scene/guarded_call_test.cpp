@@ -10,12 +10,14 @@
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/time/dispatcher.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
 
-TEST(GuardedCallTest, LogsWhatWasThrownOnceAndReportsIt) {
-    CapturingLogSink log;
+class GuardedCallTest : public EngineTest {};
+
+TEST_F(GuardedCallTest, LogsWhatWasThrownOnceAndReportsIt) {
     int described = 0;
     auto describe = [&] {
         ++described;
@@ -33,9 +35,7 @@ TEST(GuardedCallTest, LogsWhatWasThrownOnceAndReportsIt) {
 
 // A dispatched action that throws anything, even what is no std::exception, leaves the
 // actions after it to run.
-TEST(GuardedCallTest, AThrowingDispatchedActionStopsNoOther) {
-    Engine engine;
-    CapturingLogSink log;
+TEST_F(GuardedCallTest, AThrowingDispatchedActionStopsNoOther) {
     int ran = 0;
     engine.dispatcher().Enqueue([] { throw 7; });
     engine.dispatcher().Enqueue([] { throw std::logic_error("bad"); });

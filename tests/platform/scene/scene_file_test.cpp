@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/prefab.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -141,7 +141,7 @@ std::shared_ptr<Prefab> LoadPrefab(const std::string& name) {
 }
 
 // Each test reads a private copy of the fixtures, so it may add broken files of its own.
-class SceneFileTest : public ::testing::Test {
+class SceneFileTest : public EngineTest {
 protected:
     void SetUp() override {
         ComponentRegistry::Register<SfLabel>();
@@ -156,16 +156,8 @@ protected:
         AssetRegistry::SetAssetsRoot(root.string());
         AssetRegistry::Add(SfTexture::kAssetKind, "skin3", std::make_shared<SfTexture>());
         g_destroyed = 0;
-        engine.emplace();
     }
-    void TearDown() override {
-        AssetRegistry::Clear();
-        engine.reset();
-        SceneManager::SetBuildList({});
-        SceneManager::SetFileReader(nullptr);
-        AssetRegistry::SetAssetsRoot("");
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::remove_all(root); }
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(root / relative, std::ios::binary) << text;
     }
@@ -175,13 +167,12 @@ protected:
     }
 
     fs::path root;
-    std::optional<Engine> engine;
 };
 
 TEST_F(SceneFileTest, LevelLoadsByNameWithForwardRefsPrefabCopiesAndOverrides) {
     InstallFixtureBuildList();
     SceneManager::LoadScene("Level");
-    engine->RunFrame(0.02f);
+    engine.RunFrame(0.02f);
     ASSERT_EQ(SceneManager::GetActiveScene().name(), "Level");
 
     GameObject* crowd = Root("Crowd");
@@ -284,32 +275,32 @@ TEST_F(SceneFileTest, LevelLoadsByNameWithForwardRefsPrefabCopiesAndOverrides) {
     EXPECT_NE(Child(track, "Gate1/Right/Sign"), nullptr);
 
     // Templates stay out of every search.
-    EXPECT_EQ(engine->FindObjectsOfType<SfGate>(true).size(), 4u);
-    EXPECT_EQ(engine->FindObjectsOfType<SfEverything>(true).size(), 4u);
-    EXPECT_EQ(engine->Find("Runner"), nullptr);
-    EXPECT_EQ(engine->Find("GatePair"), nullptr);
+    EXPECT_EQ(engine.FindObjectsOfType<SfGate>(true).size(), 4u);
+    EXPECT_EQ(engine.FindObjectsOfType<SfEverything>(true).size(), 4u);
+    EXPECT_EQ(engine.Find("Runner"), nullptr);
+    EXPECT_EQ(engine.Find("GatePair"), nullptr);
 }
 
 TEST_F(SceneFileTest, BuildListLoadsByIndexAndTemplatesOutliveSceneSwitches) {
     InstallFixtureBuildList();
     ASSERT_EQ(SceneManager::sceneCountInBuildSettings(), 2);
     SceneManager::LoadScene(0);
-    engine->RunFrame(0.02f);
+    engine.RunFrame(0.02f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Menu");
-    ASSERT_NE(engine->Find("PlayButton"), nullptr);
-    EXPECT_EQ(engine->Find("Menu")->GetComponent<SfEverything>()->tint, Color(0.5f, 0.25f, 1, 1));
+    ASSERT_NE(engine.Find("PlayButton"), nullptr);
+    EXPECT_EQ(engine.Find("Menu")->GetComponent<SfEverything>()->tint, Color(0.5f, 0.25f, 1, 1));
 
     SceneManager::LoadScene(1);
-    engine->RunFrame(0.02f);
+    engine.RunFrame(0.02f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Level");
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
-    EXPECT_EQ(engine->Find("PlayButton"), nullptr);
-    GameObject* tpl = engine->Find("Crowd")->GetComponent<SfCrowd>()->man.Get();
+    EXPECT_EQ(engine.Find("PlayButton"), nullptr);
+    GameObject* tpl = engine.Find("Crowd")->GetComponent<SfCrowd>()->man.Get();
     ASSERT_NE(tpl, nullptr);
     Ref<GameObject> templateRef(tpl);
 
     SceneManager::LoadScene("Menu");
-    engine->RunFrame(0.02f);
+    engine.RunFrame(0.02f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Menu");
     EXPECT_EQ(templateRef.Get(), tpl);
     EXPECT_EQ(LoadPrefab("runner")->Root(), tpl);
@@ -323,13 +314,13 @@ TEST_F(SceneFileTest, InstantiatingATemplateGivesALiveCopyWithItsOwnRefs) {
     GameObject* tpl = pair->Root();
     ASSERT_NE(tpl, nullptr);
     EXPECT_EQ(tpl->scene(), nullptr);
-    EXPECT_EQ(engine->FindObjectOfType<SfGate>(true), nullptr);
+    EXPECT_EQ(engine.FindObjectOfType<SfGate>(true), nullptr);
 
     GameObject* copy = Instantiate(*tpl);
-    engine->RunFrame(0.02f);
+    engine.RunFrame(0.02f);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->scene(), &SceneManager::GetActiveScene());
-    EXPECT_EQ(engine->Find("GatePair(Clone)"), copy);
+    EXPECT_EQ(engine.Find("GatePair(Clone)"), copy);
     auto* left = Child(copy, "Left")->GetComponent<SfGate>();
     auto* right = Child(copy, "Right")->GetComponent<SfGate>();
     EXPECT_EQ(left->partner.Get(), right);
@@ -337,7 +328,7 @@ TEST_F(SceneFileTest, InstantiatingATemplateGivesALiveCopyWithItsOwnRefs) {
     EXPECT_TRUE(left->isActiveAndEnabled());
     EXPECT_TRUE(left->started());
     EXPECT_EQ(copy->GetComponent<SfEverything>()->created, 1);
-    EXPECT_EQ(engine->FindObjectsOfType<SfGate>(true).size(), 2u);
+    EXPECT_EQ(engine.FindObjectsOfType<SfGate>(true).size(), 2u);
 
     // The template is untouched and still asleep.
     auto* tplLeft = Child(tpl, "Left")->GetComponent<SfGate>();
@@ -354,10 +345,13 @@ TEST_F(SceneFileTest, InstantiatingATemplateGivesALiveCopyWithItsOwnRefs) {
 
 TEST_F(SceneFileTest, TemplateIsBuiltAgainUnderALaterEngine) {
     InstallPrefabLoader();
-    auto runner = LoadPrefab("runner");
-    ASSERT_TRUE(runner && runner->Root());
-    engine.reset();
-    engine.emplace();
+    std::shared_ptr<Prefab> runner;
+    {
+        Engine first;  // builds the template and takes it along when it goes
+        runner = LoadPrefab("runner");
+        ASSERT_TRUE(runner && runner->Root());
+    }
+    Engine later;
     GameObject* tpl = runner->Root();
     ASSERT_NE(tpl, nullptr);
     EXPECT_EQ(tpl->GetComponent<SfEverything>()->target.Get(), Child(tpl, "Body"));
@@ -476,13 +470,13 @@ TEST_F(SceneFileTest, BrokenScenesFailWithOneClearErrorAndKeepTheCurrentScene) {
     InstallPrefabLoader();
     SceneManager::SetBuildList(
         {{"Menu", "scenes/menu.json", nullptr}, {"Broken", "scenes/broken.json", nullptr}});
-    ASSERT_TRUE(engine->LoadSceneNow(0));
+    ASSERT_TRUE(engine.LoadSceneNow(0));
     // Load the good prefabs first so a failed load can be checked to leave no object behind.
     for (const char* name : {"runner", "gate", "gate_pair"}) ASSERT_TRUE(LoadPrefab(name));
-    GameObject* button = engine->Find("PlayButton");
+    GameObject* button = engine.Find("PlayButton");
     ASSERT_NE(button, nullptr);
     Ref<GameObject> buttonRef(button);
-    size_t objects = engine->ObjectCount();
+    size_t objects = engine.ObjectCount();
 
     Log::SetConsoleEnabled(false);
     for (const Case& c : cases) {
@@ -491,7 +485,7 @@ TEST_F(SceneFileTest, BrokenScenesFailWithOneClearErrorAndKeepTheCurrentScene) {
         if (c.text) Write("scenes/broken.json", c.text);
         CapturingLogSink log;
         SceneManager::LoadScene("Broken");
-        engine->RunFrame(0.02f);
+        engine.RunFrame(0.02f);
 
         ASSERT_EQ(log.Count(LogLevel::Error), 1u);
         std::string line = log.Lines().front().text;
@@ -502,9 +496,9 @@ TEST_F(SceneFileTest, BrokenScenesFailWithOneClearErrorAndKeepTheCurrentScene) {
 
         EXPECT_EQ(SceneManager::GetActiveScene().name(), "Menu");
         EXPECT_EQ(buttonRef.Get(), button);
-        EXPECT_EQ(engine->Find("PlayButton"), button);
+        EXPECT_EQ(engine.Find("PlayButton"), button);
         EXPECT_TRUE(button->GetComponent<SfLabel>()->isActiveAndEnabled());
-        EXPECT_EQ(engine->ObjectCount(), objects);
+        EXPECT_EQ(engine.ObjectCount(), objects);
         EXPECT_EQ(g_destroyed, 0);
     }
     Log::SetConsoleEnabled(true);
@@ -515,7 +509,7 @@ TEST_F(SceneFileTest, BrokenScenesFailWithOneClearErrorAndKeepTheCurrentScene) {
     JsonSceneFileReader reader;
     EXPECT_FALSE(reader.Build({"Broken", "scenes/broken.json", nullptr}, scratch, error));
     EXPECT_EQ(error, "scenes/broken.json: /Track/Gate2 SfGate.plus: expected int, got string");
-    EXPECT_EQ(engine->ObjectCount(), objects);
+    EXPECT_EQ(engine.ObjectCount(), objects);
 }
 
 TEST_F(SceneFileTest, BadBuildListIsReportedAndKeepsTheCurrentList) {
@@ -547,17 +541,17 @@ TEST_F(SceneFileTest, SceneTextBuiltOutsideALoadComesToLifeInTheActiveScene) {
         {"prefab": "runner", "name": "Later"}]})",
                                    "inline", error))
         << error;
-    GameObject* holder = engine->Find("Holder");
+    GameObject* holder = engine.Find("Holder");
     ASSERT_NE(holder, nullptr);
-    EXPECT_EQ(holder->GetComponent<SfCrowd>()->winPanel.Get(), engine->Find("Later"));
-    EXPECT_EQ(engine->Find("Later")->GetComponent<SfEverything>()->created, 1);
+    EXPECT_EQ(holder->GetComponent<SfCrowd>()->winPanel.Get(), engine.Find("Later"));
+    EXPECT_EQ(engine.Find("Later")->GetComponent<SfEverything>()->created, 1);
 
-    size_t objects = engine->ObjectCount();
+    size_t objects = engine.ObjectCount();
     EXPECT_FALSE(BuildSceneFromJson(R"({"objects": [{"name": "X"}, {"name": "Y", "active": 1}]})",
                                     "inline", error));
     EXPECT_EQ(error, "inline: /Y active: expected bool, got int");
-    EXPECT_EQ(engine->ObjectCount(), objects);
-    EXPECT_EQ(engine->Find("X"), nullptr);
+    EXPECT_EQ(engine.ObjectCount(), objects);
+    EXPECT_EQ(engine.Find("X"), nullptr);
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
 
-std::vector<std::string>* g_log = nullptr;
+std::vector<std::string>* g_events = nullptr;
 
 class Marker : public Behaviour {
     CROWDRUN_COMPONENT(Marker)
@@ -19,10 +20,10 @@ public:
     bool peerSeenInCreate = false;
     void OnCreate() override {
         peerSeenInCreate = static_cast<bool>(peer);
-        if (g_log) g_log->push_back(gameObject().name() + ".create");
+        if (g_events) g_events->push_back(gameObject().name() + ".create");
     }
     void OnDestroy() override {
-        if (g_log) g_log->push_back(gameObject().name() + ".destroy");
+        if (g_events) g_events->push_back(gameObject().name() + ".destroy");
     }
 };
 
@@ -33,10 +34,10 @@ bool BuildLevel(Scene&, const std::string& name) {
     return true;
 }
 
-class SceneLoadTest : public ::testing::Test {
+class SceneLoadTest : public EngineTest {
 protected:
     void SetUp() override {
-        g_log = &log;
+        g_events = &events;
         SceneManager::SetBuildList({
             {"Start", "", [](Scene& s, std::string&) { return BuildLevel(s, "start"); }},
             {"1MainMenu", "", [](Scene& s, std::string&) { return BuildLevel(s, "menu"); }},
@@ -48,12 +49,8 @@ protected:
              }},
         });
     }
-    void TearDown() override {
-        g_log = nullptr;
-        SceneManager::SetBuildList({});
-    }
-    std::vector<std::string> log;
-    Engine engine;
+    void TearDown() override { g_events = nullptr; }
+    std::vector<std::string> events;  // the markers' lives, in order
 };
 
 TEST_F(SceneLoadTest, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsPersistentObjects) {
@@ -67,7 +64,7 @@ TEST_F(SceneLoadTest, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsPersistentOb
 
     SceneManager::LoadScene("1MainMenu");
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Start") << "not before the end of the frame";
-    log.clear();
+    events.clear();
     engine.RunFrame(0.016f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "1MainMenu");
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
@@ -75,7 +72,7 @@ TEST_F(SceneLoadTest, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsPersistentOb
     EXPECT_NE(engine.Find("menu-a"), nullptr);
     EXPECT_EQ(engine.Find("SDKManager"), keeper);
     // The old scene goes before the new one comes to life.
-    EXPECT_EQ(log, (std::vector<std::string>{"start-a.destroy", "menu-a.create"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"start-a.destroy", "menu-a.create"}));
     EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 3);
 }
 
@@ -99,7 +96,7 @@ TEST_F(SceneLoadTest, FailedLoadLogsOneLineAndStaysInTheCurrentScene) {
     ASSERT_TRUE(engine.LoadSceneNow(1));
     Ref<GameObject> menuA(engine.Find("menu-a"));
     CapturingLogSink sink;
-    log.clear();
+    events.clear();
     SceneManager::LoadScene(2);
     engine.RunFrame(0.016f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "1MainMenu");
@@ -107,7 +104,7 @@ TEST_F(SceneLoadTest, FailedLoadLogsOneLineAndStaysInTheCurrentScene) {
     EXPECT_EQ(engine.Find("half-built"), nullptr);
     EXPECT_EQ(sink.Count(LogLevel::Error), 1u);
     EXPECT_TRUE(sink.Contains("M_Calculation.plus: expected int"));
-    EXPECT_TRUE(log.empty()) << "nothing of the broken scene came to life";
+    EXPECT_TRUE(events.empty()) << "nothing of the broken scene came to life";
 }
 
 TEST_F(SceneLoadTest, BadIndexOrNameIsRefused) {
@@ -145,14 +142,14 @@ TEST_F(SceneLoadTest, AnAsyncLoadInFlightIsAbandonedCleanly) {
     engine.RunFrame(0.016f);  // built, not yet switched to
     ASSERT_FALSE(first->isDone());
     // A second request replaces it; the half-done scene's objects never come to life.
-    log.clear();
+    events.clear();
     SceneManager::LoadScene(0);
     EXPECT_TRUE(first->isDone());
     EXPECT_TRUE(first->failed());
     engine.RunFrame(0.016f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Start");
     EXPECT_EQ(engine.Find("menu-a"), nullptr);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "menu-a.create"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "menu-a.create"), 0);
     // And one still in flight when the engine goes is cleaned up with it (ASan checks).
     SceneManager::LoadSceneAsync(1);
     engine.RunFrame(0.016f);

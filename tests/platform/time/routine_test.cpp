@@ -7,6 +7,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -52,9 +53,8 @@ Routine Waits(std::vector<float>& at, bool realtime, float seconds) {
     at.push_back(Time::unscaledTime());
 }
 
-class RoutineTest : public ::testing::Test {
+class RoutineTest : public EngineTest {
 protected:
-    Engine engine;
     Host* host = GameObject::Create("host")->AddComponent<Host>();
 };
 
@@ -130,7 +130,6 @@ TEST_F(RoutineTest, WaitOfZeroEndsOnTheNextFrameNotAtOnce) {
 }
 
 TEST_F(RoutineTest, StartOnInactiveObjectIsRefused) {
-    CapturingLogSink log;
     std::vector<int> steps;
     host->gameObject().SetActive(false);
     auto h = host->StartCoroutine(std::make_unique<Routine>(Steps(steps)));
@@ -177,7 +176,6 @@ TEST_F(RoutineTest, InvokeUsesScaledTime) {
 }
 
 TEST_F(RoutineTest, UnknownInvokeNameLogsAndSchedulesNothing) {
-    CapturingLogSink log;
     host->Invoke("Nope", 0.1f);
     EXPECT_FALSE(host->IsInvoking("Nope"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "has no method \"Nope\""));
@@ -209,7 +207,6 @@ TEST_F(RoutineTest, DispatcherRunsActionsFromOtherThreadsInTheFrame) {
 }
 
 TEST_F(RoutineTest, SendMessagePassesTextAndReportsMissingReceiver) {
-    CapturingLogSink log;
     EXPECT_TRUE(host->gameObject().SendMessage("Say", std::string("hi")));
     EXPECT_EQ(host->lastText, "hi");
     EXPECT_TRUE(host->gameObject().SendMessage("Ping"));

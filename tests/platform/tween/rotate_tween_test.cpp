@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/tween/tween.h"
 #include "platform/tween/tween_system.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -18,9 +19,8 @@ namespace {
            << expectedEuler.x << ", " << expectedEuler.y << ", " << expectedEuler.z << ")";
 }
 
-class RotateTweenTest : public ::testing::Test {
+class RotateTweenTest : public EngineTest {
 protected:
-    Engine engine;
     GameObject* parent = GameObject::Create("panel");
     GameObject* go = GameObject::Create("pointer", &parent->transform());
     Transform& t = go->transform();

@@ -12,6 +12,7 @@
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/tween/tween_system.h"
+#include "tests/support/engine_test.h"
 
 namespace crowdrun {
 namespace {
@@ -24,11 +25,10 @@ void ExpectVec(Vec3 actual, Vec3 expected, float tol = kTol) {
     EXPECT_NEAR(actual.z, expected.z, tol);
 }
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public EngineTest {
 protected:
     TweenSystem& tweens() { return engine.System<TweenSystem>(); }
 
-    Engine engine;
     GameObject* go = GameObject::Create("mover");
     Transform& t = go->transform();
     float value = 0;
@@ -418,13 +418,11 @@ TEST_F(TweenTest, TweenMadeInACallbackStartsNextStep) {
 }
 
 TEST_F(TweenTest, ThrowingCallbackIsLoggedAndOthersRunOn) {
-    CapturingLogSink log;
     Log::SetConsoleEnabled(false);
     float other = 0;
     Value(1, 0.1f)->OnComplete([] { throw std::runtime_error("boom"); });
     DOTo([&] { return other; }, [&](float v) { other = v; }, 1, 0.1f);
     engine.Advance(0.2f);
-    Log::SetConsoleEnabled(true);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "boom"));
     EXPECT_EQ(other, 1.0f);
 }
