@@ -73,8 +73,23 @@ void RadixSortByMinZ(Entry* first, size_t n) {
         moved = true;
     }
     if (!moved) return;
-    const std::vector<Entry> before(first, first + n);
-    for (size_t i = 0; i < n; ++i) first[i] = before[from[i].index];
+    // Entry i takes the one that stood at from[i].index: moved in place, cycle by cycle,
+    // each index set to its own place once that place is filled.
+    for (size_t i = 0; i < n; ++i) {
+        if (from[i].index == i) continue;
+        const Entry held = first[i];
+        size_t j = i;
+        for (;;) {
+            const size_t k = from[j].index;
+            from[j].index = static_cast<uint32_t>(j);
+            if (k == i) {
+                first[j] = held;
+                break;
+            }
+            first[j] = first[k];
+            j = k;
+        }
+    }
 }
 }  // namespace
 
@@ -332,9 +347,11 @@ void PhysicsWorld::LoadChain(const Transform* parent, bool anyBody) {
     chainOf_ = parent;
     chain_.clear();
     chainBody_ = -1;
+    chainPlain_ = true;
     for (const Transform* t = parent; t; t = t->parent()) {
         if (anyBody && chainBody_ < 0) chainBody_ = FindBody(t);
         chain_.push_back(Link::Of(*t));
+        chainPlain_ = chainPlain_ && chain_.back().plain;
     }
 }
 
@@ -386,28 +403,38 @@ void PhysicsWorld::UpdateShapes() {
         // The collider's own transform, then its parent's chain: runners share their parent,
         // so the chain (and the body found on it) is read once per parent and step.
         const Transform& own = *p.transform;
-        Vec3 point = c.center;
-        Vec3 scale{1, 1, 1};
-        Quat rotation;
         int32_t body = anyBody && &own >= firstBody && &own <= lastBody ? FindBody(&own) : -1;
+        const Transform* parent = own.parent();
+        if (parent) {
+            if (parent != chainOf_) LoadChain(parent, anyBody);
+            if (body < 0) body = chainBody_;
+        }
         // Most links only move (runners, the crowd root): scaling by one changes no bit, so
         // the products are left out and the sums stay exactly those of the full form.
         const Link self = Link::Of(own);
-        if (self.plain)
+        Vec3 point = c.center;
+        if (!sphere && self.plain && (!parent || chainPlain_)) {
             point += self.position;
-        else
-            ApplyLink(self, sphere, point, rotation, scale);
-        if (const Transform* parent = own.parent()) {
-            if (parent != chainOf_) LoadChain(parent, anyBody);
-            for (const Link& l : chain_) {
-                if (l.plain)
-                    point += l.position;
-                else
-                    ApplyLink(l, sphere, point, rotation, scale);
+            if (parent)
+                for (const Link& l : chain_) point += l.position;
+            physics_detail::MakePlainBox(size, point, p.shape);
+        } else {
+            Vec3 scale{1, 1, 1};
+            Quat rotation;
+            if (self.plain)
+                point += self.position;
+            else
+                ApplyLink(self, sphere, point, rotation, scale);
+            if (parent) {
+                for (const Link& l : chain_) {
+                    if (l.plain)
+                        point += l.position;
+                    else
+                        ApplyLink(l, sphere, point, rotation, scale);
+                }
             }
-            if (body < 0) body = chainBody_;
+            physics_detail::MakeWorldShape(sphere, size, point, rotation, scale, p.shape);
         }
-        physics_detail::MakeWorldShape(sphere, size, point, rotation, scale, p.shape);
         const WorldShape& w = p.shape;
         // A shape of no volume still keeps its place in the sorted list.
         box = {w.min.z, w.max.z, w.min.x, w.max.x, w.min.y, w.max.y, kSitsOut};

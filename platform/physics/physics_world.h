@@ -159,6 +159,7 @@ private:
     const Transform* chainOf_ = nullptr;
     std::vector<Link> chain_;
     int32_t chainBody_ = -1;
+    bool chainPlain_ = true;  // every link of the chain only moves
 
     std::vector<Rigidbody*> bodies_;
     std::vector<StepBody> stepBodies_;
