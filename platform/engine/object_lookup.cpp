@@ -69,23 +69,41 @@ Component* Engine::FirstInHierarchy(const std::vector<Component*>& candidates,
 
 namespace {
 
-// Of `members` (sorted), those `list` holds, in its order: one pass that ends when all are
-// met (a scene's own objects come before what was spawned later).
-template <class T>
-std::vector<T*> InListOrder(const std::vector<T*>& list, const std::vector<const T*>& members) {
+// Appends to `out` the members in [first, last) (sorted by `key`) that `list` holds, in its
+// order: one pass that ends when all are met (a scene's own objects come before what was
+// spawned later).
+template <class T, class It, class Key>
+void AppendInListOrder(const std::vector<T*>& list, It first, It last, Key key,
+                       std::vector<T*>& out) {
     constexpr size_t kFew = 8;  // compared one by one; more are looked up by halves
-    std::vector<T*> out;
-    if (members.empty()) return out;
-    const bool few = members.size() <= kFew;
+    const auto count = static_cast<size_t>(last - first);
+    if (count == 0) return;
+    auto isMember = [&](const T* e) {
+        if (count <= kFew) {
+            for (It m = first; m != last; ++m)
+                if (key(*m) == e) return true;
+            return false;
+        }
+        It m =
+            std::lower_bound(first, last, e, [&](const auto& a, const T* b) { return key(a) < b; });
+        return m != last && key(*m) == e;
+    };
+    size_t met = 0;
     for (T* e : list) {
-        const bool member = few ? std::find(members.begin(), members.end(), e) != members.end()
-                                : std::binary_search(members.begin(), members.end(), e);
-        if (!member) continue;
+        if (!isMember(e)) continue;
         out.push_back(e);
-        if (out.size() == members.size()) break;
+        if (++met == count) break;
     }
-    return out;
 }
+
+// Reused from call to call: a lookup runs several times a frame. Nothing in a lookup calls
+// back into game code, so one set per thread is enough.
+struct LookupScratch {
+    std::vector<std::pair<const GameObject*, const Transform*>> links;
+    std::vector<const GameObject*> roots[2];  // of the active scene, of the persistent one
+    std::vector<GameObject*> rootOrder;
+    std::vector<Transform*> childOrder;
+};
 
 }  // namespace
 
@@ -93,10 +111,14 @@ std::vector<Component*> Engine::InHierarchyOrder(std::vector<Component*> candida
                                                  bool includeInactive, size_t limit) const {
     std::vector<Component*> out;
     if (candidates.empty() || limit == 0) return out;
+    thread_local LookupScratch scratch;
     // The branches that lead to a candidate, as (parent, child) links and roots: the only
     // ones the walk enters.
-    std::vector<std::pair<const GameObject*, const Transform*>> links;
-    std::vector<const GameObject*> roots[2];  // of the active scene, of the persistent one
+    auto& links = scratch.links;
+    auto& roots = scratch.roots;
+    links.clear();
+    roots[0].clear();
+    roots[1].clear();
     for (Component* c : candidates) {
         const GameObject* o = c->gameObject_;
         if (!o) continue;
@@ -113,7 +135,8 @@ std::vector<Component*> Engine::InHierarchyOrder(std::vector<Component*> candida
         r.erase(std::unique(r.begin(), r.end()), r.end());
     }
     std::sort(candidates.begin(), candidates.end());
-    std::vector<const Transform*> below;
+    auto& childOrder = scratch.childOrder;
+    childOrder.clear();
     // ForEachObject's walk and its skips; false once `limit` are found.
     auto enter = [&](auto& self, const GameObject& o) -> bool {
         if (o.dormant_ || o.destroying_) return true;
@@ -123,19 +146,30 @@ std::vector<Component*> Engine::InHierarchyOrder(std::vector<Component*> candida
                 out.push_back(c.get());
                 if (out.size() >= limit) return false;
             }
-        below.clear();
-        for (auto l = std::lower_bound(links.begin(), links.end(),
-                                       std::make_pair(&o, static_cast<const Transform*>(nullptr)));
-             l != links.end() && l->first == &o; ++l)
-            below.push_back(l->second);
-        for (Transform* child : InListOrder(o.transform_.children_, below))
-            if (!self(self, child->gameObject())) return false;
+        // The links from `o`, sorted by child: the children to enter, in the parent's order.
+        const auto first = std::lower_bound(
+            links.begin(), links.end(), std::make_pair(&o, static_cast<const Transform*>(nullptr)));
+        auto last = first;
+        while (last != links.end() && last->first == &o) ++last;
+        const size_t from = childOrder.size();
+        AppendInListOrder(
+            o.transform_.children_, first, last, [](const auto& l) { return l.second; },
+            childOrder);
+        for (size_t i = from, to = childOrder.size(); i < to; ++i)
+            if (!self(self, childOrder[i]->gameObject())) return false;
+        childOrder.resize(from);
         return true;
     };
     const Scene* scenes[2] = {activeScene_.get(), persistentScene_.get()};
-    for (int s = 0; s < 2; ++s)
-        for (GameObject* root : InListOrder(scenes[s]->roots_, roots[s]))
+    for (int s = 0; s < 2; ++s) {
+        auto& rootOrder = scratch.rootOrder;
+        rootOrder.clear();
+        AppendInListOrder(
+            scenes[s]->roots_, roots[s].begin(), roots[s].end(),
+            [](const GameObject* r) { return r; }, rootOrder);
+        for (GameObject* root : rootOrder)
             if (!enter(enter, *root)) return out;
+    }
     return out;
 }
 
