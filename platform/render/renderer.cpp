@@ -51,7 +51,7 @@ void Renderer::SetInstanced(size_t slot, bool on) {
 
 bool Renderer::DrawsOnlyShared(const AssetRef<Material>& material) const {
     return materials_.size() == 1 && materials_[0] == material &&
-           materials_[0].Name() == material.Name() && instanced_ == 0 && !instancedHigh_;
+           materials_[0].Name() == material.Name() && instanced_ == 0 && !hasHighSlots_;
 }
 
 Material* Renderer::sharedMaterial() const {
