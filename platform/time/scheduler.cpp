@@ -122,6 +122,10 @@ void Scheduler::RunDueInvokes() {
     std::vector<InvokeRecord> due(std::make_move_iterator(firstDue),
                                   std::make_move_iterator(invokes_.end()));
     invokes_.erase(firstDue, invokes_.end());
+    // A burst (a crowd grown by thousands in one frame) leaves a list sized for it; give the
+    // room back once it has drained, rather than hold it for the rest of the process.
+    if (invokes_.capacity() > 1024 && invokes_.size() * 4 < invokes_.capacity())
+        invokes_.shrink_to_fit();
     std::sort(due.begin(), due.end(),
               [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     for (auto& inv : due) {
