@@ -33,21 +33,34 @@ uint32_t OrderedBits(float f) {
     return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
+// Room for one more, grown by a quarter instead of doubled: a crowd of thousands would
+// otherwise hold up to twice the proxies and list entries it uses.
+template <class T>
+void MakeRoomForOne(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(v.size() + v.size() / 4 + 16);
+}
+
 // Stable radix sort by minZ: equal keys keep the order they came in, exactly as the
-// insertion sort keeps them, in linear time however far the entries moved.
+// insertion sort keeps them, in linear time however far the entries moved. The passes move
+// small key-and-index pairs; each entry is moved once, at the end.
 template <class Entry>
-void RadixSortByMinZ(Entry* first, size_t n, std::vector<Entry>& scratch) {
+void RadixSortByMinZ(Entry* first, size_t n) {
+    struct Key {
+        uint32_t bits, index;
+    };
     constexpr int kBits = 11;
     constexpr size_t kBuckets = size_t{1} << kBits;
-    scratch.resize(n);
-    Entry* from = first;
-    Entry* to = scratch.data();
+    std::vector<Key> keys(n), scratch(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = {OrderedBits(first[i].box.minZ), static_cast<uint32_t>(i)};
+    Key* from = keys.data();
+    Key* to = scratch.data();
+    bool moved = false;
     for (int shift = 0; shift < 32; shift += kBits) {
         std::array<size_t, kBuckets> count{};
-        for (size_t i = 0; i < n; ++i)
-            ++count[(OrderedBits(from[i].box.minZ) >> shift) & (kBuckets - 1)];
+        for (size_t i = 0; i < n; ++i) ++count[(from[i].bits >> shift) & (kBuckets - 1)];
         // A digit all keys share moves nothing.
-        if (count[(OrderedBits(from[0].box.minZ) >> shift) & (kBuckets - 1)] == n) continue;
+        if (count[(from[0].bits >> shift) & (kBuckets - 1)] == n) continue;
         size_t sum = 0;
         for (size_t& c : count) {
             const size_t k = c;
@@ -55,10 +68,28 @@ void RadixSortByMinZ(Entry* first, size_t n, std::vector<Entry>& scratch) {
             sum += k;
         }
         for (size_t i = 0; i < n; ++i)
-            to[count[(OrderedBits(from[i].box.minZ) >> shift) & (kBuckets - 1)]++] = from[i];
+            to[count[(from[i].bits >> shift) & (kBuckets - 1)]++] = from[i];
         std::swap(from, to);
+        moved = true;
     }
-    if (from != first) std::copy(from, from + n, first);
+    if (!moved) return;
+    // Entry i takes the one that stood at from[i].index: moved in place, cycle by cycle,
+    // each index set to its own place once that place is filled.
+    for (size_t i = 0; i < n; ++i) {
+        if (from[i].index == i) continue;
+        const Entry held = first[i];
+        size_t j = i;
+        for (;;) {
+            const size_t k = from[j].index;
+            from[j].index = static_cast<uint32_t>(j);
+            if (k == i) {
+                first[j] = held;
+                break;
+            }
+            first[j] = first[k];
+            j = k;
+        }
+    }
 }
 }  // namespace
 
@@ -173,8 +204,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
         freeSlots_.pop_back();
     } else {
         slot = static_cast<uint32_t>(proxies_.size());
+        MakeRoomForOne(proxies_);
+        MakeRoomForOne(placeOf_);
         proxies_.emplace_back();
-        boxes_.emplace_back();
+        placeOf_.push_back(0);
     }
     if (nextRegistration_ == 0) nextRegistration_ = 1;
     Proxy& p = proxies_[slot];
@@ -185,8 +218,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.world_ = this;
     c.slot_ = static_cast<int32_t>(slot);
     c.registration_ = p.registration;
-    boxes_[slot] = SweepBox{0, 0, 0, 0, 0, 0, kSitsOut};
-    order_.push_back({boxes_[slot], slot});
+    MakeRoomForOne(order_);
+    placeOf_[slot] = static_cast<uint32_t>(order_.size());
+    order_.push_back({SweepBox{0, 0, 0, 0, 0, 0, kSitsOut}, slot});
     ++colliderCount_;
 }
 
@@ -251,8 +285,13 @@ void PhysicsWorld::Compact() {
     }
     order_.resize(out);
     sortedCount_ = sortedOut;
+    TrackPlaces();
     freeSlots_.insert(freeSlots_.end(), deadSlots_.begin(), deadSlots_.end());
     deadSlots_.clear();
+}
+
+void PhysicsWorld::TrackPlaces() {
+    for (size_t i = 0; i < order_.size(); ++i) placeOf_[order_[i].slot] = static_cast<uint32_t>(i);
 }
 
 int32_t PhysicsWorld::FindBody(const Transform* t) const {
@@ -286,7 +325,8 @@ void PhysicsWorld::MoveBodies(float dt) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-PhysicsWorld::Link PhysicsWorld::Link::Of(const Transform& t) {
+// Inline: both run for every collider and step.
+inline PhysicsWorld::Link PhysicsWorld::Link::Of(const Transform& t) {
     const Quat r = t.localRotation();
     const Vec3 s = t.localScale();
     const bool rotated = r.x != 0 || r.y != 0 || r.z != 0;
@@ -294,12 +334,6 @@ PhysicsWorld::Link PhysicsWorld::Link::Of(const Transform& t) {
 }
 
 void PhysicsWorld::ApplyLink(const Link& l, bool sphere, Vec3& point, Quat& rotation, Vec3& scale) {
-    // Most links only move (runners, the crowd root): scaling by one changes no bit, so the
-    // products are left out and the sums stay exactly those of the full form below.
-    if (l.plain) {
-        point += l.position;
-        return;
-    }
     point = Scale(l.scale, point);
     if (l.rotated) {
         point = l.rotation * point;
@@ -313,9 +347,11 @@ void PhysicsWorld::LoadChain(const Transform* parent, bool anyBody) {
     chainOf_ = parent;
     chain_.clear();
     chainBody_ = -1;
+    chainPlain_ = true;
     for (const Transform* t = parent; t; t = t->parent()) {
         if (anyBody && chainBody_ < 0) chainBody_ = FindBody(t);
         chain_.push_back(Link::Of(*t));
+        chainPlain_ = chainPlain_ && chain_.back().plain;
     }
 }
 
@@ -338,17 +374,19 @@ void PhysicsWorld::UpdateShapes() {
             const char* c = reinterpret_cast<const char*>(ahead.collider);
             const char* t = reinterpret_cast<const char*>(ahead.transform);
             if (c) {
-                __builtin_prefetch(c);
-                __builtin_prefetch(c + 64);
-                __builtin_prefetch(t);
-                __builtin_prefetch(t + 64);
+                __builtin_prefetch(&order_[placeOf_[slot + kAhead]], 1);
+                __builtin_prefetch(c + 24);
+                __builtin_prefetch(c + 100);
+                __builtin_prefetch(t + 56);
+                __builtin_prefetch(t + 100);
             }
         }
         Proxy& p = proxies_[slot];
-        SweepBox& box = boxes_[slot];
         p.live = false;
-        box.body = kSitsOut;
         if (!p.collider) continue;
+        // Written in place in the sorted list, which is small enough to stay in cache.
+        SweepBox& box = order_[placeOf_[slot]].box;
+        box.body = kSitsOut;
         Collider& c = *p.collider;
         if (c.IsBeingDestroyed()) continue;
         const bool sphere = c.shape_ == Collider::Shape::Sphere;
@@ -365,21 +403,42 @@ void PhysicsWorld::UpdateShapes() {
         // The collider's own transform, then its parent's chain: runners share their parent,
         // so the chain (and the body found on it) is read once per parent and step.
         const Transform& own = *p.transform;
-        Vec3 point = c.center;
-        Vec3 scale{1, 1, 1};
-        Quat rotation;
         int32_t body = anyBody && &own >= firstBody && &own <= lastBody ? FindBody(&own) : -1;
-        ApplyLink(Link::Of(own), sphere, point, rotation, scale);
-        if (const Transform* parent = own.parent()) {
+        const Transform* parent = own.parent();
+        if (parent) {
             if (parent != chainOf_) LoadChain(parent, anyBody);
-            for (const Link& l : chain_) ApplyLink(l, sphere, point, rotation, scale);
             if (body < 0) body = chainBody_;
         }
-        physics_detail::MakeWorldShape(sphere, size, point, rotation, scale, p.shape);
-        // A shape of no volume still takes its place in the sorted list.
-        box = {p.shape.min.z, p.shape.max.z, p.shape.min.x, p.shape.max.x,
-               p.shape.min.y, p.shape.max.y, kSitsOut};
-        if (!p.shape.solidVolume) continue;
+        // Most links only move (runners, the crowd root): scaling by one changes no bit, so
+        // the products are left out and the sums stay exactly those of the full form.
+        const Link self = Link::Of(own);
+        Vec3 point = c.center;
+        if (!sphere && self.plain && (!parent || chainPlain_)) {
+            point += self.position;
+            if (parent)
+                for (const Link& l : chain_) point += l.position;
+            physics_detail::MakePlainBox(size, point, p.shape);
+        } else {
+            Vec3 scale{1, 1, 1};
+            Quat rotation;
+            if (self.plain)
+                point += self.position;
+            else
+                ApplyLink(self, sphere, point, rotation, scale);
+            if (parent) {
+                for (const Link& l : chain_) {
+                    if (l.plain)
+                        point += l.position;
+                    else
+                        ApplyLink(l, sphere, point, rotation, scale);
+                }
+            }
+            physics_detail::MakeWorldShape(sphere, size, point, rotation, scale, p.shape);
+        }
+        const WorldShape& w = p.shape;
+        // A shape of no volume still keeps its place in the sorted list.
+        box = {w.min.z, w.max.z, w.min.x, w.max.x, w.min.y, w.max.y, kSitsOut};
+        if (!w.solidVolume) continue;
         p.live = true;
         p.body = body;
         p.trigger = c.isTrigger;
@@ -423,7 +482,7 @@ void PhysicsWorld::PushOut() {
                 s.min += delta;
                 s.max += delta;
                 s.center += delta;
-                SweepBox& box = boxes_[a];
+                SweepBox& box = order_[placeOf_[a]].box;
                 box = {s.min.z, s.max.z, s.min.x, s.max.x, s.min.y, s.max.y, box.body};
             }
             // Stop moving into the surface; sliding along it is kept.
@@ -434,19 +493,13 @@ void PhysicsWorld::PushOut() {
 }
 
 void PhysicsWorld::SortProxies() {
-    // Each entry takes its collider's box along, so the sweep reads the list front to back.
-    constexpr size_t kAhead = 16;
-    const size_t total = order_.size();
-    for (size_t i = 0; i < total; ++i) {
-        if (i + kAhead < total) __builtin_prefetch(&boxes_[order_[i + kAhead].slot]);
-        order_[i].box = boxes_[order_[i].slot];
-    }
     auto less = [](const SortEntry& a, const SortEntry& b) { return a.box.minZ < b.box.minZ; };
     // Insertion sort of the part sorted last step: it moved little. A budget keeps a
     // crowd shuffling in formation, or a teleport of many colliders, from going quadratic;
     // past it a radix sort finishes the job, and the next steps start with it.
     const size_t n = std::min(sortedCount_, order_.size());
     bool sorted = n < 2;
+    bool moved = false;
     if (!sorted && radixSteps_ > 0) {
         --radixSteps_;
     } else if (!sorted) {
@@ -454,6 +507,7 @@ void PhysicsWorld::SortProxies() {
         sorted = true;
         for (size_t i = 1; i < n && sorted; ++i) {
             if (!(order_[i].box.minZ < order_[i - 1].box.minZ)) continue;
+            moved = true;
             SortEntry key = order_[i];
             size_t j = i;
             while (j > 0 && order_[j - 1].box.minZ > key.box.minZ) {
@@ -468,18 +522,40 @@ void PhysicsWorld::SortProxies() {
         }
         if (!sorted) radixSteps_ = kRadixSteps;
     }
+    // Its buffers are made for the sort and given back: the step keeps no second copy.
     if (!sorted) {
-        // Made for the sort and given back: the step keeps no second copy of the order.
-        std::vector<SortEntry> scratch;
-        RadixSortByMinZ(order_.data(), n, scratch);
+        RadixSortByMinZ(order_.data(), n);
+        moved = true;
     }
     // Newcomers since the last step: sorted among themselves, then merged in.
     if (n < order_.size()) {
         std::sort(order_.begin() + static_cast<std::ptrdiff_t>(n), order_.end(), less);
         std::inplace_merge(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(n),
                            order_.end(), less);
+        moved = true;
     }
     sortedCount_ = order_.size();
+    if (moved) TrackPlaces();
+}
+
+// Tests the entry at place `at` against one list of open entries, dropping those the sweep
+// has left behind for good. Kept on raw pointers: it runs once per collider and list.
+inline void PhysicsWorld::Scan(std::vector<uint32_t>& active, uint32_t at) {
+    const SortEntry* entries = order_.data();
+    const SweepBox s = entries[at].box;
+    uint32_t* list = active.data();
+    size_t n = active.size();
+    for (size_t i = 0; i < n;) {
+        const SweepBox& o = entries[list[i]].box;
+        if (o.maxZ < s.minZ) {
+            list[i] = list[--n];
+            continue;
+        }
+        if (s.minX <= o.maxX && o.minX <= s.maxX && s.minY <= o.maxY && o.minY <= s.maxY)
+            Touch(entries[at].slot, entries[list[i]].slot);
+        ++i;
+    }
+    active.resize(n);
 }
 
 void PhysicsWorld::Sweep() {
@@ -488,9 +564,10 @@ void PhysicsWorld::Sweep() {
     bodiesWithActive_.clear();
     activeByBody_.resize(stepBodies_.size());
     bodyListed_.assign(stepBodies_.size(), 0);
+    const SortEntry* entries = order_.data();
     const uint32_t total = static_cast<uint32_t>(order_.size());
     for (uint32_t at = 0; at < total; ++at) {
-        const int32_t body = order_[at].box.body;
+        const int32_t body = entries[at].box.body;
         if (body == kSitsOut) continue;
         if (body >= 0) Scan(activeStatic_, at);
         // Colliders of other bodies only: the entry's own body is never scanned.
@@ -519,26 +596,12 @@ void PhysicsWorld::Sweep() {
     }
 }
 
-void PhysicsWorld::Scan(std::vector<uint32_t>& active, uint32_t at) {
-    const SweepBox s = order_[at].box;
-    for (size_t i = 0; i < active.size();) {
-        const uint32_t other = active[i];
-        const SweepBox& o = order_[other].box;
-        if (o.maxZ < s.minZ) {  // behind the sweep for good
-            active[i] = active.back();
-            active.pop_back();
-            continue;
-        }
-        ++i;
-        if (!(s.minX <= o.maxX && o.minX <= s.maxX && s.minY <= o.maxY && o.minY <= s.maxY))
-            continue;
-        // The boxes touch; a sphere on either side needs the exact test.
-        const uint32_t a = order_[at].slot, b = order_[other].slot;
-        const WorldShape& sa = proxies_[a].shape;
-        const WorldShape& sb = proxies_[b].shape;
-        if ((sa.sphere || sb.sphere) && !physics_detail::Overlaps(sa, sb)) continue;
-        Report(a, b);
-    }
+void PhysicsWorld::Touch(uint32_t a, uint32_t b) {
+    // The boxes touch; a sphere on either side needs the exact test.
+    const WorldShape& sa = proxies_[a].shape;
+    const WorldShape& sb = proxies_[b].shape;
+    if ((sa.sphere || sb.sphere) && !physics_detail::Overlaps(sa, sb)) return;
+    Report(a, b);
 }
 
 void PhysicsWorld::Report(uint32_t a, uint32_t b) {

@@ -77,17 +77,17 @@ private:
 
     // Per registered collider, refreshed every step.
     struct Proxy {
-        physics_detail::WorldShape shape;
-        Collider* collider = nullptr;          // null once unregistered
-        const Transform* transform = nullptr;  // the collider's; fixed for its object's life
-        uint32_t registration = 0;
+        // What the sorted list takes up each step comes first, in one cache line.
         int32_t body = -1;  // index into stepBodies_, -1 static
         bool trigger = false;
         bool live = false;  // takes part in this step
+        physics_detail::WorldShape shape;
+        uint32_t registration = 0;
+        Collider* collider = nullptr;          // null once unregistered
+        const Transform* transform = nullptr;  // the collider's; fixed for its object's life
     };
-    // What the sweep reads of one collider, kept apart from the rest of its proxy so that the
-    // sorted list can carry it: the sweep then walks memory in order instead of jumping
-    // between proxies.
+    // What the sweep reads of one collider, written into the sorted list at every step: the
+    // sweep then walks memory in order instead of jumping between proxies.
     struct SweepBox {
         float minZ, maxZ, minX, maxX, minY, maxY;
         int32_t body;  // as Proxy::body; kSitsOut when the collider takes no part this step
@@ -119,12 +119,14 @@ private:
     void RemoveBody(Rigidbody& b);
 
     void Compact();
+    void TrackPlaces();
     void MoveBodies(float dt);
     void UpdateShapes();
     void PushOut();
     void SortProxies();
     void Sweep();
     void Scan(std::vector<uint32_t>& active, uint32_t at);
+    void Touch(uint32_t a, uint32_t b);
     void Report(uint32_t a, uint32_t b);
     void CollectExits();
     void Deliver();
@@ -142,11 +144,11 @@ private:
     void LoadChain(const Transform* parent, bool anyBody);
 
     std::vector<Proxy> proxies_;       // by slot
-    std::vector<SweepBox> boxes_;      // by slot, written by UpdateShapes and PushOut
     std::vector<uint32_t> deadSlots_;  // unregistered since the last step; freed at its start
     std::vector<uint32_t> freeSlots_;
     std::vector<SortEntry> order_;
-    size_t sortedCount_ = 0;  // order_[0, sortedCount_) was sorted at the last step
+    std::vector<uint32_t> placeOf_;  // by slot: where the collider stands in order_
+    size_t sortedCount_ = 0;         // order_[0, sortedCount_) was sorted at the last step
     // Steps left that go straight to the radix sort, after the insertion sort ran out.
     static constexpr int kRadixSteps = 16;
     int radixSteps_ = 0;
@@ -157,6 +159,7 @@ private:
     const Transform* chainOf_ = nullptr;
     std::vector<Link> chain_;
     int32_t chainBody_ = -1;
+    bool chainPlain_ = true;  // every link of the chain only moves
 
     std::vector<Rigidbody*> bodies_;
     std::vector<StepBody> stepBodies_;

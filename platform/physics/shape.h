@@ -51,6 +51,18 @@ inline void MakeWorldShape(bool sphere, Vec3 size, Vec3 point, Quat q, Vec3 scal
     out.max = point + e;
 }
 
+// The box of MakeWorldShape for a unit scale and no turn, the same to the bit (a product by
+// one changes nothing), with the products and the turn left out.
+inline void MakePlainBox(Vec3 size, Vec3 point, WorldShape& out) {
+    const Vec3 h = size * 0.5f;
+    out.sphere = false;
+    out.center = point;
+    out.solidVolume = h.x > 0 && h.y > 0 && h.z > 0;
+    out.radius = 0;
+    out.min = point - h;
+    out.max = point + h;
+}
+
 inline float SqrDistancePointBox(Vec3 p, Vec3 lo, Vec3 hi) {
     float d = 0;
     auto axis = [&](float v, float a, float b) {

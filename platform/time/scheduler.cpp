@@ -74,6 +74,15 @@ void Scheduler::ScheduleInvoke(Behaviour* owner, const MethodEntry* method, floa
                         invokeOrder_++});
 }
 
+bool Scheduler::LastInvokeIs(const Behaviour* owner, std::string_view method, float delay) const {
+    if (invokes_.empty()) return false;
+    // Pending calls keep the order they were scheduled in, so the last one scheduled, if it
+    // is still pending, is at the back.
+    const InvokeRecord& last = invokes_.back();
+    return last.order + 1 == invokeOrder_ && last.repeat <= 0 && last.owner.Get() == owner &&
+           last.method->name == method && last.due == time_.time + std::max(0.0f, delay);
+}
+
 void Scheduler::CancelInvokes(const Behaviour* owner, std::string_view method) {
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                   [&](const InvokeRecord& r) {

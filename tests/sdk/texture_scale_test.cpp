@@ -10,7 +10,7 @@
 namespace crowdrun {
 namespace {
 
-using Slices = std::vector<TextureScale::ThreadData>;
+using Blocks = std::vector<TextureScale::ThreadData>;
 
 Texture2D Gradient(int w, int h) {
     Texture2D tex(w, h);
@@ -34,7 +34,7 @@ void ExpectColorNear(Color got, Color want, const char* what) {
 TEST(TextureScale, BlocksCoverEveryRowOnce) {
     struct Case {
         int width, height;
-        Slices want;
+        Blocks want;
     };
     const Case cases[] = {
         {5, 3, {{0, 3}}},                                    // one block holds the whole result
@@ -43,7 +43,7 @@ TEST(TextureScale, BlocksCoverEveryRowOnce) {
     };
     for (const Case& c : cases) EXPECT_EQ(TextureScale::Blocks(c.width, c.height), c.want);
 
-    const Slices screen = TextureScale::Blocks(1080, 1920);
+    const Blocks screen = TextureScale::Blocks(1080, 1920);
     ASSERT_EQ(screen.size(), 275u);  // 7 rows of 1080 a block; the last one 2 rows
     int next = 0;
     for (const auto& b : screen) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -15,6 +17,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/shape.h"
 #include "platform/scene/component_registry.h"
 #include "tests/support/engine_test.h"
 
@@ -615,6 +618,34 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BoundsTest,
                                                       {11.5f, -0.5f, -0.5f},
                                                       {12.5f, 0.5f, 0.5f}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The shortcut for boxes that only move must give the very bits of the full form, or pairs
+// on a boundary would change.
+TEST(ShapeTest, PlainBoxIsTheFullFormWithUnitScaleAndNoTurnBitForBit) {
+    const float nan = std::nanf("");
+    const std::vector<std::pair<Vec3, Vec3>> cases = {
+        {{0.5f, 0.9f, 0.5f}, {1.25f, 0.6f, 160.3f}},
+        {{0, 1, 1}, {0, 0, 0}},
+        {{1e-30f, 3e30f, 0.1f}, {-0.0f, -7.77f, 1e7f}},
+        {{nan, 1, 1}, {2, nan, 0}},
+    };
+    auto bits = [](Vec3 v) {
+        uint32_t b[3];
+        std::memcpy(b, &v, sizeof b);
+        return std::vector<uint32_t>(b, b + 3);
+    };
+    for (const auto& [size, point] : cases) {
+        physics_detail::WorldShape full, plain;
+        physics_detail::MakeWorldShape(false, size, point, Quat::Identity(), {1, 1, 1}, full);
+        physics_detail::MakePlainBox(size, point, plain);
+        EXPECT_EQ(bits(plain.min), bits(full.min));
+        EXPECT_EQ(bits(plain.max), bits(full.max));
+        EXPECT_EQ(bits(plain.center), bits(full.center));
+        EXPECT_EQ(plain.radius, full.radius);
+        EXPECT_EQ(plain.sphere, full.sphere);
+        EXPECT_EQ(plain.solidVolume, full.solidVolume);
+    }
+}
 
 // [SECTION] Registration and copies
 
