@@ -86,7 +86,7 @@ EventManager::Listeners* EventManager::ListOf(
 
 void EventManager::Drop(Listeners& list, uint32_t slot) {
     Entry& e = list.entries[slot];
-    list.slot.erase(e.listener);
+    list.slot.Erase(e.listener);
     e.listener = nullptr;
     e.alive.Reset();
     ++list.holes;
@@ -98,7 +98,7 @@ void EventManager::Squeeze(Listeners& list) {
     uint32_t out = 0;
     for (Entry& e : list.entries) {
         if (!e.listener) continue;
-        list.slot[e.listener] = out;
+        list.slot.Set(e.listener, out);
         list.entries[out++] = std::move(e);
     }
     list.entries.resize(out);
@@ -114,8 +114,8 @@ void EventManager::RegisterClientEventListener(ClientEventType type,
     }
     Listeners* list = ListOf(_clientEventListener, type, true);
     if (!list) return;
-    if (auto it = list->slot.find(listener); it != list->slot.end()) {
-        Entry& e = list->entries[it->second];
+    if (const uint32_t at = list->slot.Find(listener); at != PointerSlots::kNone) {
+        Entry& e = list->entries[at];
         if (!e.alive.Gone()) {
             Log::Warning("The listener(" + TextOf(*listener) +
                          ") has been registered for Client Event(" + ClientEventTypeName(type) +
@@ -123,10 +123,10 @@ void EventManager::RegisterClientEventListener(ClientEventType type,
             return;
         }
         // A listener destroyed without unregistering; a new one now lives at its address.
-        Drop(*list, it->second);
+        Drop(*list, at);
     }
     Squeeze(*list);
-    list->slot.emplace(listener, static_cast<uint32_t>(list->entries.size()));
+    list->slot.Set(listener, static_cast<uint32_t>(list->entries.size()));
     if (!listener->alive_.Made()) listener->alive_ = LifeToken::Make();
     list->entries.push_back({listener, listener->alive_});
 }
@@ -135,9 +135,9 @@ void EventManager::UnRegisterClientEventListener(ClientEventType type,
                                                  IClientEventListener* listener) {
     Listeners* list = ListOf(_clientEventListener, type, false);
     if (!list) return;
-    auto it = list->slot.find(listener);
-    if (it == list->slot.end()) return;
-    Drop(*list, it->second);
+    const uint32_t at = list->slot.Find(listener);
+    if (at == PointerSlots::kNone) return;
+    Drop(*list, at);
     Squeeze(*list);
 }
 

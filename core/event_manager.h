@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "core/global_object.h"
+#include "core/pointer_slots.h"
 #include "platform/scene/object.h"
 
 namespace crowdrun {
@@ -107,7 +107,7 @@ private:
     };
     struct Listeners {
         std::vector<Entry> entries;  // registration order
-        std::unordered_map<const IClientEventListener*, uint32_t> slot;
+        PointerSlots slot;           // listener -> its place in entries
         size_t holes = 0;
         int dispatching = 0;  // dispatches under way; the list is squeezed only outside them
     };

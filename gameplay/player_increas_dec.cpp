@@ -169,7 +169,11 @@ void Player_increas_dec::updateText() {
         Log::Warning("Player_increas_dec: no crowd counter (text) set");
         warnedNoCounter_ = true;
     }
-    Invoke("lossScreneOn", kLossCheckDelay);
+    // A crowd grown by thousands in one frame asks for the same check each time. Checks that
+    // fall due back to back act once: the first ends the run or finds runners, and the rest
+    // find the same. So one pending check stands for the burst.
+    if (!Engine::Current().scheduler().LastInvokeIs(this, "lossScreneOn", kLossCheckDelay))
+        Invoke("lossScreneOn", kLossCheckDelay);
 }
 
 void Player_increas_dec::lossScreneOn() {

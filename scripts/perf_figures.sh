@@ -10,8 +10,11 @@
 # What it runs, per tree:
 #   level_bench N       N = 1000 5000 10000 20000, each size its own process, pinned to one core
 #                       with taskset; median of PERF_REPEATS (3) runs for every figure
-#   sdk_bench           BM_BilinearToScreen, 1 and 8 threads (TextureScale 512x512 -> 1080x1920),
-#                       median of 5 repetitions each; the figure is the ratio of the two
+#   sdk_bench           BM_BilinearToScreen and, where the tree has it, BM_BilinearToScreenFreshPages,
+#                       1 and 8 threads (TextureScale 512x512 -> 1080x1920), median of 5
+#                       repetitions each; the figure is the ratio of the two
+#   gameplay_bench      the lookups among 1,000 and 10,000 runners (bench/gameplay/lookup_bench.cpp),
+#                       pinned, median of 5 repetitions; n/a for a tree without them
 #   start-up            crowdrun --exit-when-interactive in a window under its own Xvfb, on the
 #                       software GL driver (LIBGL_ALWAYS_SOFTWARE=1) and SDL's dummy audio
 #                       driver, a fresh data folder each time: the seconds the app prints, median
@@ -82,6 +85,7 @@ start_xvfb() {
     display=":$n"
 }
 
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 echo "perf_figures: level_bench on core $core, sizes $sizes, $repeats runs each" >&2
 for ((r = 1; r <= repeats; ++r)); do
     for n in $sizes; do
@@ -96,9 +100,17 @@ done
 
 echo "perf_figures: TextureScale" >&2
 for t in "${trees[@]}"; do
-    "$t/bench/sdk_bench" --benchmark_filter='BM_BilinearToScreen/threads:(1|8)/' \
+    "$t/bench/sdk_bench" --benchmark_filter='BM_BilinearToScreen(FreshPages)?/threads:(1|8)/' \
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_format=json > "$work/scale-$(key "$t").json" 2> /dev/null
+done
+
+echo "perf_figures: lookups among runners" >&2
+for t in "${trees[@]}"; do
+    [ -x "$t/bench/gameplay_bench" ] || continue
+    taskset -c "$core" "$t/bench/gameplay_bench" --benchmark_filter='AmongRunners' \
+        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_format=json > "$work/lookup-$(key "$t").json" 2> /dev/null || true
 done
 
 echo "perf_figures: start-up in a window" >&2
@@ -142,6 +154,7 @@ if [ "${PERF_SKIP_CHECK:-0}" != 1 ]; then
     done
 fi
 
+echo "Load average (1, 5, 15 min) at the start: $load_before; at the end: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)."
 args=()
 for i in "${!trees[@]}"; do args+=("${labels[$i]}=$work/$(key "${trees[$i]}")"); done
 python3 - "$work" "$sizes" "${args[@]}" << 'EOF'
@@ -216,15 +229,18 @@ for n in sizes:
         digits = 3 if "median" in name or "p90" in name else 2
         print(f"| {name} | " + " | ".join(fmt(fig(l, n, name), digits) for l in labels) + " |")
 
-def scale_ratio(prefix):
+def scale_times(prefix, variant):
+    """(1 thread, 8 threads, ratio) in ms of BM_BilinearToScreen<variant>, medians."""
     path = file_of(prefix, "scale", ".json")
-    if not os.path.exists(path):
-        return None, None, None
     t = {}
-    for b in json.load(open(path)).get("benchmarks", []):
-        m = re.search(r"threads:(\d+)", b["name"])
-        if m and b.get("aggregate_name") == "median":
-            t[int(m.group(1))] = b["real_time"]
+    try:
+        benchmarks = json.load(open(path)).get("benchmarks", [])
+    except (OSError, ValueError):
+        benchmarks = []
+    for b in benchmarks:
+        m = re.match(r"BM_BilinearToScreen(\w*)/threads:(\d+)", b["name"])
+        if m and m.group(1) == variant and b.get("aggregate_name") == "median":
+            t[int(m.group(2))] = b["real_time"]
     if 1 not in t or 8 not in t:
         return None, None, None
     return t[1], t[8], t[1] / t[8]
@@ -251,10 +267,35 @@ if 10000 in sizes and 20000 in sizes:
         a, b = fig(l, 20000, "steady at N: median"), fig(l, 10000, "steady at N: median")
         ratios.append(a / b if a and b else None)
     line("steady median 20,000 / 10,000", "≤ 2.2", ratios)
-scales = [scale_ratio(p) for _, p in trees]
-line("TextureScale 1 thread (ms)", "", [s[0] for s in scales], 1)
-line("TextureScale 8 threads (ms)", "", [s[1] for s in scales], 1)
-line("TextureScale 8 threads vs 1", "≥ 4", [s[2] for s in scales])
+for variant, pages in [("", "pages the process holds"), ("FreshPages", "fresh pages")]:
+    scales = [scale_times(p, variant) for _, p in trees]
+    line(f"TextureScale 1 thread, {pages} (ms)", "", [s[0] for s in scales], 1)
+    line(f"TextureScale 8 threads, {pages} (ms)", "", [s[1] for s in scales], 1)
+    line(f"TextureScale 8 threads vs 1, {pages}", "≥ 4", [s[2] for s in scales])
+def lookups(prefix):
+    """(benchmark, runners) -> median ns."""
+    path = file_of(prefix, "lookup", ".json")
+    out = {}
+    try:
+        benchmarks = json.load(open(path)).get("benchmarks", [])
+    except (OSError, ValueError):
+        return out
+    for b in benchmarks:
+        m = re.match(r"BM_(\w+)AmongRunners/runners:(\d+)", b["name"])
+        if m and b.get("aggregate_name") == "median":
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6}.get(b.get("time_unit", "ns"), 1)
+            out[(m.group(1), int(m.group(2)))] = b["real_time"] * scale
+    return out
+
+found = [lookups(p) for _, p in trees]
+for what, name in [("FindObjectOfType", "FindObjectOfType"),
+                   ("FindObjectsOfType", "FindObjectsOfType"),
+                   ("ListenerOffAndOn", "listener removal and registration")]:
+    for n in (1000, 10000):
+        line(f"{name} among {n:,} runners (ns)", "", [f.get((what, n)) for f in found], 1)
+    line(f"{name}: 10,000 / 1,000 runners", "constant",
+         [f[(what, 10000)] / f[(what, 1000)] if (what, 1000) in f and (what, 10000) in f
+          else None for f in found])
 line("start-up to an interactive main menu (s)", "≤ 0.4",
      [median(numbers(file_of(p, "startup"))) for _, p in trees], 3)
 line("crowdrun --headless --frames 3 (s)", "≤ 0.1",

@@ -35,7 +35,8 @@ public:
     void SetMaterials(std::vector<AssetRef<Material>> materials) {
         SetSharedMaterials(std::move(materials));
     }
-    // True if the renderer draws `material` alone, as the shared asset (not its own copy).
+    // True if the renderer draws `material` alone, as the shared asset, with no own copy of
+    // any slot noted: SetSharedMaterials({material}) would change nothing.
     bool DrawsOnlyShared(const AssetRef<Material>& material) const;
     // Slot 0 as named, or null.
     Material* sharedMaterial() const;

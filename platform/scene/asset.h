@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/scene/shared_name.h"
+
 namespace crowdrun {
 
 class Asset {
@@ -41,18 +43,20 @@ public:
     static void SetAssetsRoot(std::string root);
 };
 
+// The name is shared between references to the same asset (every runner names the same mesh
+// and skin), so a reference is 24 bytes; like the objects holding them, main thread only.
 class AssetRefBase {
 public:
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return name_.str(); }
     const std::shared_ptr<Asset>& Untyped() const { return asset_; }
-    void Set(std::string name, std::shared_ptr<Asset> asset) {
-        name_ = std::move(name);
+    void Set(std::string_view name, std::shared_ptr<Asset> asset) {
+        name_ = SharedName(name);
         asset_ = std::move(asset);
     }
     explicit operator bool() const { return asset_ != nullptr; }
 
 protected:
-    std::string name_;
+    SharedName name_;
     std::shared_ptr<Asset> asset_;
 };
 

@@ -18,24 +18,29 @@ std::unordered_map<std::type_index, uint32_t>& BucketOfType() {
     return map;
 }
 
-// In front of that map, the bucket of each type_info object seen, by its address: a copied
-// runner adds several components, and hashing each type's name every time showed in the
-// frame that spawns a crowd. A slot holds one type; a type whose slot is taken by another
-// goes to the map as before.
+// In front of that map, the bucket of each type_info object seen, by its address, in an
+// open-addressed table: a copied runner adds several components, and hashing each type's
+// name every time showed in the frame that spawns a crowd. Once the table is three quarters
+// full, further types go to the map alone.
 struct TypeSlot {
     const std::type_info* type = nullptr;
     uint32_t bucket = 0;
 };
-constexpr size_t kTypeSlots = 256;
+constexpr size_t kTypeSlots = 1024;  // a power of two, well above the number of types
 
-std::array<TypeSlot, kTypeSlots>& TypeSlots() {
-    static std::array<TypeSlot, kTypeSlots> slots;
-    return slots;
+struct TypeSlots {
+    std::array<TypeSlot, kTypeSlots> slots;
+    size_t used = 0;
+};
+
+TypeSlots& KnownTypes() {
+    static TypeSlots table;
+    return table;
 }
 
-size_t SlotOf(const std::type_info* type) {
-    const auto bits = reinterpret_cast<uintptr_t>(type);
-    return ((bits >> 4) ^ (bits >> 12)) % kTypeSlots;
+size_t HomeOf(const std::type_info* type) {
+    const uint64_t bits = reinterpret_cast<uintptr_t>(type);
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 54);  // top 10 bits
 }
 
 }  // namespace
@@ -46,13 +51,18 @@ std::vector<ComponentIndex::Bucket>& ComponentIndex::Buckets() {
 }
 
 uint32_t ComponentIndex::BucketFor(const std::type_info& type) {
-    TypeSlot& slot = TypeSlots()[SlotOf(&type)];
-    if (slot.type == &type) return slot.bucket;
+    TypeSlots& known = KnownTypes();
+    size_t i = HomeOf(&type);
+    for (; known.slots[i].type; i = (i + 1) % kTypeSlots)
+        if (known.slots[i].type == &type) return known.slots[i].bucket;
     auto& buckets = Buckets();
     auto [it, made] =
         BucketOfType().try_emplace(std::type_index(type), static_cast<uint32_t>(buckets.size()));
     if (made) buckets.emplace_back();
-    if (!slot.type) slot = TypeSlot{&type, it->second};
+    if (known.used < kTypeSlots / 4 * 3) {
+        known.slots[i] = TypeSlot{&type, it->second};
+        ++known.used;
+    }
     return it->second;
 }
 

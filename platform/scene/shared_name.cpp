@@ -43,6 +43,11 @@ SharedName::Node* SharedName::Intern(std::string_view text) {
     return n;
 }
 
+SharedName::Node* SharedName::Empty() {
+    static Node* const empty = Intern(std::string_view());
+    return empty;
+}
+
 void SharedName::Forget(Node* n) {
     NameTable& t = Table();
     for (void*& r : t.recent)

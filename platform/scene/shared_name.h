@@ -12,7 +12,7 @@ namespace crowdrun {
 
 class SharedName {
 public:
-    SharedName() : SharedName(std::string_view()) {}
+    SharedName() : node_(Empty()) { ++node_->refs; }
     SharedName(std::string_view text) : node_(Intern(text)) {}
     SharedName(const std::string& text) : SharedName(std::string_view(text)) {}
     SharedName(const char* text) : SharedName(std::string_view(text)) {}
@@ -38,6 +38,8 @@ private:
     };
     // The node for `text` with one more count.
     static Node* Intern(std::string_view text);
+    // The empty text, held for good: every default-made asset reference starts with it.
+    static Node* Empty();
     static void Release(Node* n) {
         if (--n->refs == 0) Forget(n);
     }

@@ -74,6 +74,15 @@ void Scheduler::ScheduleInvoke(Behaviour* owner, const MethodEntry* method, floa
                         invokeOrder_++});
 }
 
+bool Scheduler::LastInvokeIs(const Behaviour* owner, std::string_view method, float delay) const {
+    if (invokes_.empty()) return false;
+    // Pending calls keep the order they were scheduled in, so the last one scheduled, if it
+    // is still pending, is at the back.
+    const InvokeRecord& last = invokes_.back();
+    return last.order + 1 == invokeOrder_ && last.repeat <= 0 && last.owner.Get() == owner &&
+           last.method->name == method && last.due == time_.time + std::max(0.0f, delay);
+}
+
 void Scheduler::CancelInvokes(const Behaviour* owner, std::string_view method) {
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                   [&](const InvokeRecord& r) {
@@ -113,6 +122,10 @@ void Scheduler::RunDueInvokes() {
     std::vector<InvokeRecord> due(std::make_move_iterator(firstDue),
                                   std::make_move_iterator(invokes_.end()));
     invokes_.erase(firstDue, invokes_.end());
+    // A burst (a crowd grown by thousands in one frame) leaves a list sized for it; give the
+    // room back once it has drained, rather than hold it for the rest of the process.
+    if (invokes_.capacity() > 1024 && invokes_.size() * 4 < invokes_.capacity())
+        invokes_.shrink_to_fit();
     std::sort(due.begin(), due.end(),
               [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     for (auto& inv : due) {

@@ -29,6 +29,9 @@ public:
     void ScheduleInvoke(Behaviour* owner, const MethodEntry* method, float delay, float repeat);
     void CancelInvokes(const Behaviour* owner, std::string_view method);  // empty: all
     bool HasInvoke(const Behaviour* owner, std::string_view method) const;
+    // True if the delayed call scheduled last is still pending and is `method` on `owner`
+    // after `delay` from now, not repeating: another such call would run right after it.
+    bool LastInvokeIs(const Behaviour* owner, std::string_view method, float delay) const;
 
     // The routines stage: routines started before this frame step, then due delayed calls.
     void Step();

@@ -137,6 +137,28 @@ TEST_F(CrowdTest, LossPanelAppearsOnlyAfterTheDelayedCheckSeesAnEmptyCrowd) {
     EXPECT_EQ(CountLines("弹出失败面板"), 1u);
 }
 
+TEST_F(CrowdTest, ABurstOfNewRunnersEmptiedInTheSameFrameStillEndsTheRunOnce) {
+    CrowdParts crowd = MakeCrowd();
+    engine.RunFrame(kFrame);
+    engine.Advance(0.5f);
+    // Thousands of AddPeople in one frame (an upgrade answered by the SDK), then every
+    // runner knocked out before the check falls due.
+    for (int i = 0; i < 200; ++i)
+        EventManager::Instance().DispatchClientEvent(ClientEventType::AddPeople, {});
+    EXPECT_EQ(crowd.counter->text(), "201");
+    std::vector<GameObject*> all;
+    for (const auto& r : crowd.ctl->crowd()) all.push_back(r.Get());
+    for (GameObject* runner : all) crowd.ctl->RemoveElements(runner);
+    EXPECT_EQ(crowd.ctl->crowdCount(), 0);
+    EXPECT_TRUE(crowd.ctl->IsInvoking("lossScreneOn"));
+    engine.Advance(0.39f);
+    EXPECT_FALSE(crowd.lossPanel->activeSelf());
+    engine.Advance(0.02f);
+    EXPECT_TRUE(crowd.lossPanel->activeSelf());
+    EXPECT_EQ(CountLines("弹出失败面板"), 1u);
+    EXPECT_FALSE(crowd.ctl->IsInvoking("lossScreneOn"));
+}
+
 TEST_F(CrowdTest, LossCheckWithRunnersLeftDoesNothing) {
     Prefs::SetInt(KaleoTool::kCharacterLv, 3);
     CrowdParts crowd = MakeCrowd();

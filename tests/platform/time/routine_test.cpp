@@ -165,6 +165,30 @@ TEST_F(RoutineTest, EachInvokeSchedulesItsOwnAndTheyDieWithTheBehaviour) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(RoutineTest, LastInvokeIsOnlyThePendingCallScheduledLastWithTheSameDueTime) {
+    Scheduler& s = engine.scheduler();
+    Host* other = GameObject::Create("other")->AddComponent<Host>();
+    EXPECT_FALSE(s.LastInvokeIs(host, "Ping", 0.4f)) << "nothing scheduled";
+    host->Invoke("Ping", 0.4f);
+    EXPECT_TRUE(s.LastInvokeIs(host, "Ping", 0.4f));
+    EXPECT_FALSE(s.LastInvokeIs(host, "Ping", 0.5f)) << "another due time";
+    EXPECT_FALSE(s.LastInvokeIs(host, "Say", 0.4f)) << "another method";
+    EXPECT_FALSE(s.LastInvokeIs(other, "Ping", 0.4f)) << "another owner";
+
+    other->Invoke("Ping", 0.4f);
+    EXPECT_FALSE(s.LastInvokeIs(host, "Ping", 0.4f)) << "a call scheduled after it";
+    other->CancelInvoke();
+    EXPECT_FALSE(s.LastInvokeIs(host, "Ping", 0.4f)) << "even once that one is cancelled";
+
+    host->Invoke("Ping", 0.4f);
+    engine.Advance(0.1f, 0.1f);
+    EXPECT_FALSE(s.LastInvokeIs(host, "Ping", 0.4f)) << "a later frame falls due later";
+    host->InvokeRepeating("Ping", 0.4f, 1.0f);
+    EXPECT_FALSE(s.LastInvokeIs(host, "Ping", 0.4f)) << "a repeating call is not the same";
+    engine.Advance(1.0f, 0.1f);
+    EXPECT_FALSE(s.LastInvokeIs(host, "Ping", 0.0f)) << "calls that ran are not pending";
+}
+
 TEST_F(RoutineTest, InvokeUsesScaledTime) {
     host->Invoke("Ping", 0.4f);
     Time::SetTimeScale(0);
