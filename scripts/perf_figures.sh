@@ -26,11 +26,15 @@
 #
 # Environment: PERF_CORE (default 11) the core for the pinned runs; PERF_SIZES (default
 # "1000 5000 10000 20000"); PERF_REPEATS (default 3); PERF_SKIP_CHECK=1 leaves out the level
-# checker (about 30 s a run).
+# checker (seconds a run, half a minute on trees from before the lookups went through the index).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "usage: $0 BUILD_DIR [BASE_BUILD_DIR]" >&2
+    exit 2
+fi
+if [ $# -eq 2 ] && [ "$(realpath "$1")" = "$(realpath "$2")" ]; then
+    echo "perf_figures: the two trees are the same folder" >&2
     exit 2
 fi
 core="${PERF_CORE:-11}"
@@ -53,7 +57,7 @@ trees=()
 labels=()
 [ $# -eq 2 ] && { trees+=("$2"); labels+=("before"); }
 trees+=("$1")
-labels+=("$([ $# -eq 2 ] && echo after || echo figure)")
+labels+=("$([ $# -eq 2 ] && echo after || echo "$1")")
 declare -A src
 for t in "${trees[@]}"; do
     for bin in app/crowdrun bench/level_bench bench/sdk_bench; do
@@ -65,13 +69,13 @@ for t in "${trees[@]}"; do
 done
 key() { echo "$1" | md5sum | cut -c1-8; }  # a file-name-safe name for a tree
 
-# Seconds of wall time a command takes, to the millisecond.
+# Seconds of wall time a command takes; nothing (a missing figure) if it fails.
 wall() {
     local t0 t1
     t0=$(date +%s%N)
-    "$@" > /dev/null 2>&1 || { echo "perf_figures: failed: $*" >&2; return 1; }
+    "$@" > /dev/null 2>&1 || { echo "perf_figures: failed: $*" >&2; return 0; }
     t1=$(date +%s%N)
-    echo "scale=4; ($t1 - $t0) / 1000000000" | bc
+    awk -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.4f\n", (t1 - t0) / 1e9 }'
 }
 
 # An Xvfb of our own on a free display (it picks one and tells us which).
@@ -118,11 +122,12 @@ start_xvfb
 for ((r = 1; r <= 5; ++r)); do
     for t in "${trees[@]}"; do
         data="$work/data-startup-$r-$(key "$t")"
+        # A start that never becomes interactive shows as a missing figure, not a stuck run.
         SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 DISPLAY="$display" \
-            "$t/app/crowdrun" --exit-when-interactive --data-dir "$data" \
+            timeout 60 "$t/app/crowdrun" --exit-when-interactive --data-dir "$data" \
             --assets "${src[$t]}/assets" 2> /dev/null |
             sed -n 's/^interactive: main menu after \([0-9.]*\) s.*/\1/p' \
-                >> "$work/startup-$(key "$t").txt"
+                >> "$work/startup-$(key "$t").txt" || true
     done
 done
 kill "$xvfb_pid" 2> /dev/null || true

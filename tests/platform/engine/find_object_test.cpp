@@ -192,6 +192,15 @@ std::vector<Arrangement> Arrangements() {
              GameObject* last = WithTarget("last-of-first", &first->transform());
              last->transform().SetAsFirstSibling();
          }},
+        {"many roots with targets, among roots without",
+         [](Engine& e) {
+             for (int i = 0; i < 40; ++i) {
+                 GameObject* r = i % 3 == 0 ? GameObject::Create("empty" + std::to_string(i))
+                                            : WithTarget("root" + std::to_string(i));
+                 if (i % 7 == 2) r->SetActive(false);
+                 if (i % 11 == 5) e.MarkPersistent(*r);
+             }
+         }},
         {"more candidates than the indexed limit",
          [](Engine&) {
              GameObject* crowd = GameObject::Create("crowd");
