@@ -301,6 +301,19 @@ void Engine::UnregisterObject(GameObject* obj) {
     }
     objects_.pop_back();
     doomed->registrySlot_ = -1;
+    if (freeHolds_ > 0) heldFrees_.push_back(std::move(doomed));
+}
+
+Engine::FreeHold::FreeHold(Engine& e) : engine_(e) {
+    ++engine_.freeHolds_;
+}
+
+Engine::FreeHold::~FreeHold() {
+    if (--engine_.freeHolds_ == 0 && !engine_.heldFrees_.empty()) {
+        // Moved out first: a destructor that reaches the engine finds the list empty.
+        auto held = std::move(engine_.heldFrees_);
+        engine_.heldFrees_.clear();
+    }
 }
 
 void Engine::MarkDestroying(GameObject& obj) {
@@ -344,26 +357,29 @@ void Engine::DestroyNow(GameObject& root) {
     MarkDestroying(root);
     std::vector<GameObject*> tree;
     CollectPreOrder(root, tree);
-    std::vector<Ref<GameObject>> alive(tree.begin(), tree.end());
 
-    // OnDisable everywhere first, then OnDestroy, as one object tree going away.
-    for (auto& ref : alive) {
-        GameObject* o = ref.Get();
-        if (!o) continue;
-        for (size_t i = 0; i < o->components_.size(); ++i) Refresh(*o->components_[i]);
-    }
-    for (auto& ref : alive) {
-        GameObject* o = ref.Get();
-        if (!o) continue;
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
-            if (c.created_) {
-                c.created_ = false;
-                GuardedCall(c, "OnDestroy", [&] { c.OnDestroy(); });
+    // OnDisable everywhere first, then OnDestroy, as one object tree going away. A hook may
+    // free objects of this tree at once (DestroyImmediate); their memory is held until the
+    // hooks are done, and a freed object (no longer registered) is skipped.
+    GameObject* r = nullptr;
+    {
+        FreeHold hold(*this);
+        for (GameObject* o : tree) {
+            if (o->registrySlot_ < 0) continue;
+            for (size_t i = 0; i < o->components_.size(); ++i) Refresh(*o->components_[i]);
+        }
+        for (GameObject* o : tree) {
+            if (o->registrySlot_ < 0) continue;
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component& c = *o->components_[i];
+                if (c.created_) {
+                    c.created_ = false;
+                    GuardedCall(c, "OnDestroy", [&] { c.OnDestroy(); });
+                }
             }
         }
+        if (tree.front()->registrySlot_ >= 0) r = tree.front();
     }
-    GameObject* r = alive.front().Get();
     if (!r) return;
     if (detachBatch_ && r->transform_.parent_) {
         // Many children of one parent going in one frame (a crowd at the finish) leave their

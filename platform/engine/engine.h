@@ -228,6 +228,15 @@ private:
     bool inFrame_ = false;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    // While destruction hooks run, objects freed at once keep their memory here, so that the
+    // walk over their tree can tell them gone by their registry slot.
+    struct FreeHold {
+        explicit FreeHold(Engine& e);
+        ~FreeHold();
+        Engine& engine_;
+    };
+    int freeHolds_ = 0;
+    std::vector<std::unique_ptr<GameObject>> heldFrees_;
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistentScene_;
     Scene* creationScene_ = nullptr;  // where new roots go while a scene is being built

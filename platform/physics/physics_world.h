@@ -77,7 +77,7 @@ private:
 
     // Per registered collider, refreshed every step.
     struct Proxy {
-        // What the sorted list takes up each step comes first, in one cache line.
+        // Ordered so that the proxy packs into 72 bytes: a crowd holds thousands of them.
         int32_t body = -1;  // index into stepBodies_, -1 static
         bool trigger = false;
         bool live = false;  // takes part in this step

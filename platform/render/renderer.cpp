@@ -1,6 +1,5 @@
 #include "platform/render/renderer.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <unordered_map>
@@ -51,12 +50,8 @@ void Renderer::SetInstanced(size_t slot, bool on) {
 }
 
 bool Renderer::DrawsOnlyShared(const AssetRef<Material>& material) const {
-    if (materials_.size() != 1 || !(materials_[0] == material) ||
-        materials_[0].Name() != material.Name() || instanced_ != 0)
-        return false;
-    if (!hasHighSlots_) return true;
-    const std::vector<bool>& high = HighSlots()[this];
-    return std::find(high.begin(), high.end(), true) == high.end();
+    return materials_.size() == 1 && materials_[0] == material &&
+           materials_[0].Name() == material.Name() && instanced_ == 0 && !hasHighSlots_;
 }
 
 Material* Renderer::sharedMaterial() const {

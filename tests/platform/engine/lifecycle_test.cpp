@@ -37,6 +37,15 @@ struct Chain : Behaviour {
     }
 };
 
+// Frees another object at once from its OnDisable, as engine code may.
+struct Freer : Behaviour {
+    CROWDRUN_COMPONENT(Freer)
+    Ref<GameObject> victim;
+    void OnDisable() override {
+        if (victim) Engine::Current().DestroyImmediate(victim.Get());
+    }
+};
+
 struct Holder : Behaviour {
     CROWDRUN_COMPONENT(Holder)
     Ref<GameObject> self;
@@ -199,6 +208,33 @@ TEST_F(LifecycleTest, DestroyInsideOnDestroyOfAnotherIsHandledInTheSameFrame) {
     Destroy(a);
     engine.RunFrame(0.016f);
     EXPECT_FALSE(rb);
+}
+
+TEST_F(LifecycleTest, ObjectFreedByAHookOfItsOwnTreeIsSkippedNotRevisited) {
+    // root > (first, second > leaf): first's OnDisable frees second's branch at once. The
+    // branch runs its hooks there, once, and the rest of the tree goes on without it.
+    auto* root = GameObject::Create("root");
+    auto* first = GameObject::Create("first", &root->transform());
+    auto* second = GameObject::Create("second", &root->transform());
+    auto* leaf = GameObject::Create("leaf", &second->transform());
+    AddRecorder(root, "root");
+    first->AddComponent<Freer>()->victim = second;
+    AddRecorder(first, "first");
+    AddRecorder(second, "second");
+    AddRecorder(leaf, "leaf");
+    Ref<GameObject> rs(second), rl(leaf), rr(root);
+    engine.RunFrame(0.016f);
+    events.clear();
+    Destroy(root);
+    engine.RunFrame(0.016f);
+    EXPECT_FALSE(rs);
+    EXPECT_FALSE(rl);
+    EXPECT_FALSE(rr);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "root.update", "first.update", "second.update", "leaf.update",
+                          "root.late", "first.late", "second.late", "leaf.late", "root.disable",
+                          "second.disable", "leaf.disable", "second.destroy", "leaf.destroy",
+                          "first.disable", "root.destroy", "first.destroy"}));
 }
 
 TEST_F(LifecycleTest, StartRunsOnceEvenIfReEnabled) {
