@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/desktop/mip_chain.h"
 #include "platform/log/log.h"
 
 namespace crowdrun {
@@ -164,10 +165,7 @@ GLuint GlTextureCache::Get(const std::shared_ptr<const Texture2D>& texture) {
             bytes[i * 4 + 2] = ToByte(px[i].b);
             bytes[i * 4 + 3] = ToByte(px[i].a);
         }
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, bytes.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadWithMipmaps(GL_RGBA8, GL_RGBA, 4, texture->width(), texture->height(), bytes.data());
         ApplySampling(*texture);
         e.wrap = texture->wrapMode;
         e.filter = texture->filterMode;

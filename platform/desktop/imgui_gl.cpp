@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/desktop/mip_chain.h"
+
 namespace crowdrun {
 namespace {
 
@@ -112,15 +114,13 @@ void ImGuiGlRenderer::UploadFontAtlas(ImFontAtlas& atlas) {
     atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
     if (!font_) glGenTextures(1, &font_);
     glBindTexture(GL_TEXTURE_2D, font_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    // Glyphs are drawn from a large raster at many sizes: mipmaps keep small text smooth.
+    UploadWithMipmaps(GL_R8, GL_RED, 1, w, h, pixels);
     const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
-    // Glyphs are drawn from a large raster at many sizes: mipmaps keep small text smooth.
-    glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
