@@ -112,6 +112,37 @@ void main() {
 }
 )";
 
+// A triangle over the whole target; the copies read their source texel by texel.
+const char* kCopyVs = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// The mean of every sample of a texel, as a multisample resolve gives.
+const char* kResolveFs = R"(
+uniform sampler2DMS uFrame;
+uniform int uSamples;
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < uSamples; ++i) sum += texelFetch(uFrame, p, i);
+    fragColor = sum / float(uSamples);
+}
+)";
+
+// The resolved frame over the whole window; its sampler filters as the blit would.
+const char* kPresentFs = R"(
+uniform sampler2D uFrame;
+uniform vec2 uWindow;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uFrame, gl_FragCoord.xy / uWindow).rgb, 1.0);
+}
+)";
+
 const char* kSkyFs = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
@@ -194,6 +225,16 @@ bool GlRenderer::Init(int msaaSamples) {
     ky_ = {sky_.Uniform("uInvViewProj"), sky_.Uniform("uTop"), sky_.Uniform("uHorizon"),
            sky_.Uniform("uGround")};
     sh_ = {shadow_.Uniform("uViewProj"), shadow_.Uniform("uRadius"), shadow_.Uniform("uStrength")};
+    shaderCopies_ = profile == GlslProfile::Core330 &&
+                    resolve_.Build("resolve", profile, kCopyVs, kResolveFs) &&
+                    present_.Build("present", profile, kCopyVs, kPresentFs);
+    if (shaderCopies_) {
+        resolve_.Use();
+        glUniform1i(resolve_.Uniform("uFrame"), 0);
+        resolveSamples_ = resolve_.Uniform("uSamples");
+        present_.Use();
+        glUniform1i(present_.Uniform("uFrame"), 0);
+    }
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
     disc_ = MakeDiscMesh(24);
@@ -211,6 +252,9 @@ void GlRenderer::Release() {
     scene_.Release();
     sky_.Release();
     shadow_.Release();
+    resolve_.Release();
+    present_.Release();
+    shaderCopies_ = false;
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     emptyVao_ = instanceBuffer_ = 0;
@@ -231,17 +275,29 @@ void GlRenderer::SetTargetSize(int width, int height) {
 
 bool GlRenderer::CreateTargets() {
     DestroyTargets();
+    colourTextures_ = shaderCopies_;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = requestedSamples_ >= 2 ? std::min(requestedSamples_, int(maxSamples)) : 0;
     if (samples_ < 2) samples_ = 0;
 
     glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &color_);
-    glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    if (shaderCopies_) {
+        glGenTextures(1, &color_);
+        glBindTexture(GL_TEXTURE_2D, color_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+    } else {
+        glGenRenderbuffers(1, &color_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    }
     if (!samples_) {
         glGenRenderbuffers(1, &depth_);
         glBindRenderbuffer(GL_RENDERBUFFER, depth_);
@@ -249,6 +305,11 @@ bool GlRenderer::CreateTargets() {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (shaderCopies_) {
+            // A driver that cannot draw into a texture target gets renderbuffers and blits.
+            shaderCopies_ = false;
+            return CreateTargets();
+        }
         Log::Error("gl: the frame target of " + std::to_string(width_) + "x" +
                    std::to_string(height_) + " cannot be made");
         DestroyTargets();
@@ -256,22 +317,33 @@ bool GlRenderer::CreateTargets() {
     }
     if (samples_) {
         glGenFramebuffers(1, &msFbo_);
-        glGenRenderbuffers(1, &msColor_);
         glGenRenderbuffers(1, &msDepth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        if (shaderCopies_) {
+            glGenTextures(1, &msColor_);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msColor_);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_, GL_RGBA8, width_, height_,
+                                    GL_TRUE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                                   msColor_, 0);
+        } else {
+            glGenRenderbuffers(1, &msColor_);
+            glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      msColor_);
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width_,
                                          height_);
-        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            if (shaderCopies_) {
+                shaderCopies_ = false;
+                return CreateTargets();
+            }
             Log::Warning("gl: no multisampled target; drawing without anti-aliasing");
-            glDeleteFramebuffers(1, &msFbo_);
-            glDeleteRenderbuffers(1, &msColor_);
-            glDeleteRenderbuffers(1, &msDepth_);
-            msFbo_ = msColor_ = msDepth_ = 0;
+            DestroyTargets();
             requestedSamples_ = samples_ = 0;
             return CreateTargets();
         }
@@ -286,11 +358,19 @@ bool GlRenderer::CreateTargets() {
 
 void GlRenderer::DestroyTargets() {
     GLuint fbos[] = {msFbo_, fbo_};
-    GLuint rbs[] = {msColor_, msDepth_, color_, depth_};
+    GLuint rbs[] = {msDepth_, depth_};
+    GLuint colours[] = {msColor_, color_};
     for (GLuint f : fbos)
         if (f) glDeleteFramebuffers(1, &f);
     for (GLuint r : rbs)
         if (r) glDeleteRenderbuffers(1, &r);
+    for (GLuint c : colours)
+        if (c) {
+            if (colourTextures_)
+                glDeleteTextures(1, &c);
+            else
+                glDeleteRenderbuffers(1, &c);
+        }
     msFbo_ = msColor_ = msDepth_ = fbo_ = color_ = depth_ = 0;
 }
 
@@ -545,6 +625,38 @@ void GlRenderer::EndFrame() {
 
 void GlRenderer::Present(int drawableWidth, int drawableHeight) {
     if (!ready_) return;
+    glDisable(GL_SCISSOR_TEST);
+    const bool sameSize = width_ == drawableWidth && height_ == drawableHeight;
+    if (shaderCopies_) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(emptyVao_);
+        glActiveTexture(GL_TEXTURE0);
+        if (samples_ && !resolved_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            glViewport(0, 0, width_, height_);
+            resolve_.Use();
+            glUniform1i(resolveSamples_, samples_);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msColor_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+            resolved_ = true;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, drawableWidth, drawableHeight);
+        present_.Use();
+        glUniform2f(present_.Uniform("uWindow"), float(drawableWidth), float(drawableHeight));
+        glBindTexture(GL_TEXTURE_2D, color_);
+        const GLint filter = sameSize ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDepthMask(GL_TRUE);
+        return;
+    }
     if (samples_ && !resolved_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
@@ -554,11 +666,9 @@ void GlRenderer::Present(int drawableWidth, int drawableHeight) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawableWidth, drawableHeight);
-    glBlitFramebuffer(
-        0, 0, width_, height_, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
-        width_ == drawableWidth && height_ == drawableHeight ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, drawableWidth, drawableHeight,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

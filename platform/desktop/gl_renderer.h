@@ -75,6 +75,14 @@ private:
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;  // multisampled; 0 without MSAA
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;        // resolved (drawn into without MSAA)
     bool resolved_ = true;
+    // With desktop GL the two colour targets are textures, resolved and shown by two small
+    // shaders of our own instead of framebuffer blits: a software driver compiles a shader for
+    // each kind of blit the first time it is asked, which cost a window's start-up a tenth of
+    // a second. OpenGL ES keeps renderbuffers and blits.
+    bool shaderCopies_ = false;
+    bool colourTextures_ = false;  // how the colour targets standing now were made
+    GlProgram resolve_, present_;
+    GLint resolveSamples_ = -1;
 
     GlProgram scene_, sky_, shadow_;
     GLuint emptyVao_ = 0;
