@@ -19,18 +19,6 @@
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
 #include <sanitizer/lsan_interface.h>
 #define CROWDRUN_LSAN 1
-// For this test binary only: the GL stack loads libraries with thread-local storage of their
-// own while a window runs, and LeakSanitizer's tracer can trip over their dynamic TLS records
-// at exit ("Tracer caught signal 11"), depending on how the process happens to be laid out.
-// Not scanning thread-local storage for pointers can only make it report more blocks, never
-// fewer, so the check stays as strict for our own code; what GLib keeps for its threads then
-// looks lost and is left out by name.
-extern "C" const char* __lsan_default_options() {
-    return "use_tls=0";
-}
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libglib-2.0.so\n";
-}
 #endif
 
 #define STB_IMAGE_STATIC
