@@ -55,23 +55,33 @@ private:
     LifeBlock* life_ = nullptr;  // holds one count while this object lives
 };
 
-// Untyped part of a Ref; scene files and cloning work on this.
-class RefBase {
+// One counted hold on a life block: a copy adds a count, a move passes it on, and the last
+// hold to go gives the block back. Refs and listener tokens are holds.
+class LifeHold {
 public:
-    RefBase() = default;
-    explicit RefBase(Object* o) { Reset(o); }
-    RefBase(const RefBase& o) : life_(o.life_) { LifeBlock::Retain(life_); }
-    RefBase(RefBase&& o) noexcept : life_(std::exchange(o.life_, nullptr)) {}
-    RefBase& operator=(const RefBase& o) {
+    LifeHold() = default;
+    LifeHold(const LifeHold& o) : life_(o.life_) { LifeBlock::Retain(life_); }
+    LifeHold(LifeHold&& o) noexcept : life_(std::exchange(o.life_, nullptr)) {}
+    LifeHold& operator=(const LifeHold& o) {
         LifeBlock::Retain(o.life_);
         LifeBlock::Release(std::exchange(life_, o.life_));
         return *this;
     }
-    RefBase& operator=(RefBase&& o) noexcept {
+    LifeHold& operator=(LifeHold&& o) noexcept {
         if (this != &o) LifeBlock::Release(std::exchange(life_, std::exchange(o.life_, nullptr)));
         return *this;
     }
-    ~RefBase() { LifeBlock::Release(life_); }
+    ~LifeHold() { LifeBlock::Release(life_); }
+
+protected:
+    LifeBlock* life_ = nullptr;
+};
+
+// Untyped part of a Ref; scene files and cloning work on this.
+class RefBase : public LifeHold {
+public:
+    RefBase() = default;
+    explicit RefBase(Object* o) { Reset(o); }
 
     Object* GetObject() const { return life_ ? life_->target : nullptr; }
     void Reset(Object* o = nullptr) {
@@ -85,30 +95,13 @@ public:
     // True if this Ref was taken on the object whose life block is given: a compare without
     // reading the block, for scans of long lists.
     bool SharesLife(const LifeBlock* life) const { return life_ == life; }
-
-private:
-    LifeBlock* life_ = nullptr;
 };
 
 // A life block for something that is not a scene object (an event listener): the owner makes
 // it and calls MarkGone when it goes; copies held elsewhere then read Gone(). Copies share
 // one block, as Refs do.
-class LifeToken {
+class LifeToken : public LifeHold {
 public:
-    LifeToken() = default;
-    LifeToken(const LifeToken& o) : life_(o.life_) { LifeBlock::Retain(life_); }
-    LifeToken(LifeToken&& o) noexcept : life_(std::exchange(o.life_, nullptr)) {}
-    LifeToken& operator=(const LifeToken& o) {
-        LifeBlock::Retain(o.life_);
-        LifeBlock::Release(std::exchange(life_, o.life_));
-        return *this;
-    }
-    LifeToken& operator=(LifeToken&& o) noexcept {
-        if (this != &o) LifeBlock::Release(std::exchange(life_, std::exchange(o.life_, nullptr)));
-        return *this;
-    }
-    ~LifeToken() { LifeBlock::Release(life_); }
-
     static LifeToken Make();
     void MarkGone() {
         if (life_) life_->target = nullptr;
@@ -117,9 +110,6 @@ public:
     bool Gone() const { return !life_ || !life_->target; }
     bool Made() const { return life_ != nullptr; }
     void Reset() { LifeBlock::Release(std::exchange(life_, nullptr)); }
-
-private:
-    LifeBlock* life_ = nullptr;
 };
 
 template <class T>
