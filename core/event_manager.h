@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/global_object.h"
-#include "core/pointer_slots.h"
 #include "platform/scene/object.h"
+#include "platform/scene/pointer_slots.h"
 
 namespace crowdrun {
 

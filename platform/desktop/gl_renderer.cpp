@@ -234,6 +234,7 @@ bool GlRenderer::Init(int msaaSamples) {
         resolveSamples_ = resolve_.Uniform("uSamples");
         present_.Use();
         glUniform1i(present_.Uniform("uFrame"), 0);
+        presentWindow_ = present_.Uniform("uWindow");
     }
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
@@ -647,7 +648,7 @@ void GlRenderer::Present(int drawableWidth, int drawableHeight) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, drawableWidth, drawableHeight);
         present_.Use();
-        glUniform2f(present_.Uniform("uWindow"), float(drawableWidth), float(drawableHeight));
+        glUniform2f(presentWindow_, float(drawableWidth), float(drawableHeight));
         glBindTexture(GL_TEXTURE_2D, color_);
         const GLint filter = sameSize ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

@@ -82,7 +82,7 @@ private:
     bool shaderCopies_ = false;
     bool colourTextures_ = false;  // how the colour targets standing now were made
     GlProgram resolve_, present_;
-    GLint resolveSamples_ = -1;
+    GLint resolveSamples_ = -1, presentWindow_ = -1;
 
     GlProgram scene_, sky_, shadow_;
     GLuint emptyVao_ = 0;

@@ -1,12 +1,12 @@
 #include "platform/scene/component_index.h"
 
-#include <array>
 #include <cstdint>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 
 #include "platform/scene/component.h"
+#include "platform/scene/pointer_slots.h"
 
 namespace crowdrun {
 namespace {
@@ -18,29 +18,12 @@ std::unordered_map<std::type_index, uint32_t>& BucketOfType() {
     return map;
 }
 
-// In front of that map, the bucket of each type_info object seen, by its address, in an
-// open-addressed table: a copied runner adds several components, and hashing each type's
-// name every time showed in the frame that spawns a crowd. Once the table is three quarters
-// full, further types go to the map alone.
-struct TypeSlot {
-    const std::type_info* type = nullptr;
-    uint32_t bucket = 0;
-};
-constexpr size_t kTypeSlots = 1024;  // a power of two, well above the number of types
-
-struct TypeSlots {
-    std::array<TypeSlot, kTypeSlots> slots;
-    size_t used = 0;
-};
-
-TypeSlots& KnownTypes() {
-    static TypeSlots table;
+// In front of that map, the bucket of each type_info object seen, by its address: a copied
+// runner adds several components, and hashing each type's name every time showed in the frame
+// that spawns a crowd.
+PointerSlots& KnownTypes() {
+    static PointerSlots table;
     return table;
-}
-
-size_t HomeOf(const std::type_info* type) {
-    const uint64_t bits = reinterpret_cast<uintptr_t>(type);
-    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 54);  // top 10 bits
 }
 
 }  // namespace
@@ -51,18 +34,13 @@ std::vector<ComponentIndex::Bucket>& ComponentIndex::Buckets() {
 }
 
 uint32_t ComponentIndex::BucketFor(const std::type_info& type) {
-    TypeSlots& known = KnownTypes();
-    size_t i = HomeOf(&type);
-    for (; known.slots[i].type; i = (i + 1) % kTypeSlots)
-        if (known.slots[i].type == &type) return known.slots[i].bucket;
+    PointerSlots& known = KnownTypes();
+    if (const uint32_t bucket = known.Find(&type); bucket != PointerSlots::kNone) return bucket;
     auto& buckets = Buckets();
     auto [it, made] =
         BucketOfType().try_emplace(std::type_index(type), static_cast<uint32_t>(buckets.size()));
     if (made) buckets.emplace_back();
-    if (known.used < kTypeSlots / 4 * 3) {
-        known.slots[i] = TypeSlot{&type, it->second};
-        ++known.used;
-    }
+    known.Set(&type, it->second);
     return it->second;
 }
 

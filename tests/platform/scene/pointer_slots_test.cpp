@@ -1,4 +1,4 @@
-#include "core/pointer_slots.h"
+#include "platform/scene/pointer_slots.h"
 
 #include <gtest/gtest.h>
 

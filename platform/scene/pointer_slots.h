@@ -1,7 +1,8 @@
 #pragma once
 // PointerSlots: pointer -> index, open addressing with linear probing, 12 bytes a place.
-// The event bus keeps one per event type beside its listener list; a crowd registers every
-// runner, so the node-per-entry of a std::unordered_map would cost about twice as much.
+// The event bus keeps one per event type beside its listener list (a crowd registers every
+// runner, so the node-per-entry of a std::unordered_map would cost about twice as much), and
+// the component index one from type_info address to bucket.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
