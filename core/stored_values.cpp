@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "core/kaleo_tool.h"
 #include "platform/log/log.h"
@@ -15,7 +16,7 @@ constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 
 struct KeyRange {
-    const char* key;
+    std::string_view key;
     StoredIntRange range;
 };
 
@@ -69,23 +70,25 @@ StoredIntRange StoredValues::RangeOf(std::string_view key) {
 }
 
 int32_t StoredValues::ReadInt(std::string_view key, int32_t defaultValue) {
-    const std::string name(key);
-    switch (Prefs::KindOf(key)) {
+    // Every runner that comes to life reads the skin: one lookup, and no text made unless
+    // there is something to report.
+    int32_t v = defaultValue;
+    switch (Prefs::PeekInt(key, v)) {
         case SettingKind::Absent:
             return defaultValue;
         case SettingKind::String: {
             const std::string text = Prefs::GetString(key);
             ReportOnce(key, "text:" + text,
-                       "Settings: \"" + name + "\" holds the text " + Quoted(text) +
+                       "Settings: \"" + std::string(key) + "\" holds the text " + Quoted(text) +
                            " where a number belongs; using " + std::to_string(defaultValue));
             return defaultValue;
         }
         case SettingKind::Int:
             break;
     }
-    const int32_t v = Prefs::GetInt(key, defaultValue);
     const StoredIntRange range = RangeOf(key);
     if (v >= range.min && v <= range.max) return v;
+    const std::string name(key);
     const int32_t taken = !range.clampToRange ? defaultValue
                           : v < range.min     ? range.min
                                               : range.max;

@@ -13,7 +13,8 @@
 //              steady frames at that size, the finish where every runner arrives, the win
 //              panel, and leaving the level afterwards
 //   heap       heap bytes per runner: a level standing with N runners against the same level
-//              with one runner, after the same number of frames
+//              with one runner, after the same number of frames (every heap block, and the
+//              pages of the lists that keep their own)
 // Between the timed frames the benchmark steers with AutoplayBot::Steer and closes full-screen
 // ad placeholders, as the bot does.
 //
@@ -43,6 +44,7 @@
 #include "platform/audio/clip_synth.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/memory/trivial_vector.h"
 #include "platform/random/random.h"
 #include "platform/scene/asset.h"
 #include "platform/scene/scene.h"
@@ -73,8 +75,11 @@ double Worst(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
+// The heap's blocks, those it serves by mmap among them, and the lists that keep pages of
+// their own.
 size_t HeapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd + memory_detail::MappedBytes();
 }
 
 struct Figures {

@@ -460,16 +460,26 @@ void Engine::DestroyComponentNow(Component& c) {
 
 // [SECTION] Finding objects
 
+template <class Visit>
+bool Engine::WalkObjects(GameObject& o, bool includeInactive, Visit& visit) const {
+    if (o.dormant_ || o.destroying_) return false;
+    if (!includeInactive && !o.activeSelf_) return false;
+    if (visit(o)) return true;
+    // By index: a visit may add children.
+    for (size_t i = 0; i < o.transform_.children_.size(); ++i)
+        if (WalkObjects(o.transform_.children_[i]->gameObject(), includeInactive, visit))
+            return true;
+    return false;
+}
+
 void Engine::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (o.dormant_ || o.destroying_) return;
-        if (!includeInactive && !o.activeSelf_) return;
+    auto visit = [&](GameObject& o) {
         fn(o);
-        for (size_t i = 0; i < o.transform_.children_.size(); ++i)
-            walk(o.transform_.children_[i]->gameObject());
+        return false;
     };
     for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
-        for (size_t i = 0; i < s->roots_.size(); ++i) walk(*s->roots_[i]);
+        for (size_t i = 0; i < s->roots_.size(); ++i)
+            WalkObjects(*s->roots_[i], includeInactive, visit);
     }
 }
 
@@ -485,20 +495,24 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
         parts.push_back(nameOrPath.substr(start, slash - start));
         start = slash + 1;
     }
+    // The first match in walk order; the walk stops there.
     GameObject* found = nullptr;
-    ForEachObject(
-        [&](GameObject& o) {
-            if (found || o.name_ != parts.back()) return;
-            const Transform* t = &o.transform_;
-            for (size_t i = parts.size() - 1; i-- > 0;) {
-                t = t->parent_;
-                if (!t || t->gameObject().name_ != parts[i]) return;
-            }
-            if (fromRoot && t->parent_) return;
-            found = &o;
-        },
-        false);
-    return found;
+    auto visit = [&](GameObject& o) {
+        if (o.name_ != parts.back()) return false;
+        const Transform* t = &o.transform_;
+        for (size_t i = parts.size() - 1; i-- > 0;) {
+            t = t->parent_;
+            if (!t || t->gameObject().name_ != parts[i]) return false;
+        }
+        if (fromRoot && t->parent_) return false;
+        found = &o;
+        return true;
+    };
+    for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
+        for (size_t i = 0; i < s->roots_.size(); ++i)
+            if (WalkObjects(*s->roots_[i], false, visit)) return found;
+    }
+    return nullptr;
 }
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
@@ -531,20 +545,34 @@ void Engine::MarkPersistent(GameObject& obj) {
 
 ConstructionScope::ConstructionScope(Engine& engine)
     : engine_(engine), previous_(engine.constructionBatch_) {
+    // The list of the last scope that finished: a crowd's burst opens thousands of scopes.
+    built_.swap(engine_.spareBatch_);
     engine_.constructionBatch_ = &built_;
+}
+
+void ConstructionScope::GiveBackList() {
+    constexpr size_t kKeptCapacity = 256;
+    built_.clear();
+    if (built_.capacity() <= kKeptCapacity && built_.capacity() > engine_.spareBatch_.capacity())
+        built_.swap(engine_.spareBatch_);
 }
 
 ConstructionScope::~ConstructionScope() {
     engine_.constructionBatch_ = previous_;
-    if (abandoned_) return;
+    if (abandoned_) {
+        GiveBackList();
+        return;
+    }
     if (previous_) {
         // Nested in a larger build: that one brings everything to life together.
         previous_->insert(previous_->end(), built_.begin(), built_.end());
+        GiveBackList();
         return;
     }
     if (built_.size() == 1) {
         // One object (a copied runner): nothing runs between finding and waking it.
         GameObject* o = built_.front();
+        GiveBackList();
         Transform* p = o->transform_.parent_;
         const bool root = !p || !p->gameObject().dormant_;
         o->dormant_ = false;
@@ -557,6 +585,7 @@ ConstructionScope::~ConstructionScope() {
         if (!p || !p->gameObject().dormant_) roots.emplace_back(o);
     }
     for (GameObject* o : built_) o->dormant_ = false;
+    GiveBackList();
     for (auto& r : roots)
         if (GameObject* o = r.Get()) engine_.RefreshTree(*o);
 }

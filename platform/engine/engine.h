@@ -192,6 +192,11 @@ private:
         return knownSystems_[key];
     }
 
+    // ForEachObject's walk without a std::function per object; `visit` returns true to stop
+    // it, and then so does the walk.
+    template <class Visit>
+    bool WalkObjects(GameObject& o, bool includeInactive, Visit& visit) const;
+
     // Lifecycle plumbing (engine.cpp / lifecycle.cpp).
     void Refresh(Component& c);
     void RefreshTree(GameObject& root);
@@ -241,6 +246,7 @@ private:
     std::unique_ptr<Scene> persistentScene_;
     Scene* creationScene_ = nullptr;  // where new roots go while a scene is being built
     std::vector<GameObject*>* constructionBatch_ = nullptr;
+    std::vector<GameObject*> spareBatch_;  // an emptied scope's list, for the next scope
 
     std::vector<Component*> updatables_;
     size_t updatableHoles_ = 0;
@@ -273,6 +279,8 @@ public:
 
 private:
     Engine& engine_;
+    void GiveBackList();
+
     std::vector<GameObject*> built_;
     std::vector<GameObject*>* previous_;
     bool abandoned_ = false;

@@ -35,8 +35,8 @@ uint32_t OrderedBits(float f) {
 
 // Room for one more, grown by a quarter instead of doubled: a crowd of thousands would
 // otherwise hold up to twice the proxies and list entries it uses.
-template <class T>
-void MakeRoomForOne(std::vector<T>& v) {
+template <class List>
+void MakeRoomForOne(List& v) {
     if (v.size() == v.capacity()) v.reserve(v.size() + v.size() / 4 + 16);
 }
 
@@ -206,7 +206,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
         slot = static_cast<uint32_t>(proxies_.size());
         MakeRoomForOne(proxies_);
         MakeRoomForOne(placeOf_);
-        proxies_.emplace_back();
+        proxies_.push_back(Proxy{});
         placeOf_.push_back(0);
     }
     if (nextRegistration_ == 0) nextRegistration_ = 1;

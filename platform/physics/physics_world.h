@@ -47,6 +47,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/math/vec.h"
+#include "platform/memory/trivial_vector.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigidbody.h"
@@ -143,12 +144,13 @@ private:
     static void ApplyLink(const Link& l, bool sphere, Vec3& point, Quat& rotation, Vec3& scale);
     void LoadChain(const Transform* parent, bool anyBody);
 
-    std::vector<Proxy> proxies_;       // by slot
+    // The three lists that hold an entry per collider grow without copying themselves.
+    TrivialVector<Proxy> proxies_;     // by slot
     std::vector<uint32_t> deadSlots_;  // unregistered since the last step; freed at its start
     std::vector<uint32_t> freeSlots_;
-    std::vector<SortEntry> order_;
-    std::vector<uint32_t> placeOf_;  // by slot: where the collider stands in order_
-    size_t sortedCount_ = 0;         // order_[0, sortedCount_) was sorted at the last step
+    TrivialVector<SortEntry> order_;
+    TrivialVector<uint32_t> placeOf_;  // by slot: where the collider stands in order_
+    size_t sortedCount_ = 0;           // order_[0, sortedCount_) was sorted at the last step
     // Steps left that go straight to the radix sort, after the insertion sort ran out.
     static constexpr int kRadixSteps = 16;
     int radixSteps_ = 0;

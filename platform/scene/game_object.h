@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/memory/block_pool.h"
 #include "platform/scene/component.h"
 #include "platform/scene/shared_name.h"
 #include "platform/scene/transform.h"
@@ -76,7 +77,9 @@ public:
     T* GetComponentInParent() const;
 
     Component* GetComponentByTypeName(std::string_view typeName) const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
 
     // Calls the named method on every behaviour of this object that has it; logs an error if
     // none has. `text` is passed to methods that take a text.
@@ -111,7 +114,7 @@ private:
     // Destroyed, its hooks run, waiting to leave its parent with the rest of its batch.
     bool detachQueued_ = false;
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 template <class T>

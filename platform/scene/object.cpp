@@ -3,6 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/memory/block_pool.h"
+
 namespace crowdrun {
 namespace {
 
@@ -81,6 +83,14 @@ LifeToken LifeToken::Make() {
 
 void LifeBlock::Free(LifeBlock* b) {
     Pool().Give(b);
+}
+
+void* Object::operator new(std::size_t bytes) {
+    return BlockPool::Take(bytes);
+}
+
+void Object::operator delete(void* p, std::size_t bytes) noexcept {
+    BlockPool::Give(p, bytes);
 }
 
 Object::~Object() {

@@ -38,6 +38,10 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) {
     return Store().GetString(key, def);
 }
 
+SettingKind Prefs::PeekInt(std::string_view key, int32_t& value) {
+    return Store().PeekInt(key, value);
+}
+
 void Prefs::SetInt(std::string_view key, int32_t v) {
     Store().SetInt(key, v);
 }

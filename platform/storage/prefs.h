@@ -23,6 +23,7 @@ public:
     static void SetString(std::string_view key, std::string_view v);
     static bool HasKey(std::string_view key);
     static SettingKind KindOf(std::string_view key);
+    static SettingKind PeekInt(std::string_view key, int32_t& value);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     static bool Save();

@@ -338,15 +338,28 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
     return v ? *v : std::string(defaultValue);
 }
 
+// A key set to what it holds is either in the file already or waiting to be written: either
+// way there is nothing new to write.
 void SettingsStore::SetInt(std::string_view key, int32_t value) {
     std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), Value(value));
+    if (auto it = values_.find(key); it != values_.end()) {
+        if (const int32_t* held = std::get_if<int32_t>(&it->second); held && *held == value) return;
+        it->second = value;
+    } else {
+        values_.emplace(std::string(key), Value(value));
+    }
     MarkDirty(key);
 }
 
 void SettingsStore::SetString(std::string_view key, std::string_view value) {
     std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), Value(std::string(value)));
+    if (auto it = values_.find(key); it != values_.end()) {
+        if (const std::string* held = std::get_if<std::string>(&it->second); held && *held == value)
+            return;
+        it->second = std::string(value);
+    } else {
+        values_.emplace(std::string(key), Value(std::string(value)));
+    }
     MarkDirty(key);
 }
 
@@ -360,6 +373,16 @@ SettingKind SettingsStore::KindOf(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return SettingKind::Absent;
     return std::holds_alternative<int32_t>(it->second) ? SettingKind::Int : SettingKind::String;
+}
+
+SettingKind SettingsStore::PeekInt(std::string_view key, int32_t& value) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return SettingKind::Absent;
+    const int32_t* v = std::get_if<int32_t>(&it->second);
+    if (!v) return SettingKind::String;
+    value = *v;
+    return SettingKind::Int;
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
@@ -443,6 +466,11 @@ bool SettingsStore::Save() {
     dirty_.clear();
     clearAll_ = false;
     return true;
+}
+
+bool SettingsStore::HasPendingChanges() const {
+    std::lock_guard lock(mutex_);
+    return clearAll_ || !dirty_.empty();
 }
 
 const std::string& SettingsStore::Path() const {

@@ -37,9 +37,15 @@ public:
     bool HasKey(std::string_view key) const;
     // What the key holds, so a reader can tell an absent key from one of the other kind.
     SettingKind KindOf(std::string_view key) const;
+    // KindOf and, when the key holds a number, that number in `value`: one lookup.
+    SettingKind PeekInt(std::string_view key, int32_t& value) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
+    // Writes the keys changed since the last save. Setting a key to the value it holds
+    // already changes nothing, so a save after it writes nothing (and skips the file's sync).
     bool Save();
+    // Keys changed since the last save (or a pending clear of them all).
+    bool HasPendingChanges() const;
     const std::string& Path() const;
     // True when changes cannot reach the file: it is read-only, or it could not be opened.
     bool Unsaved() const;

@@ -210,6 +210,46 @@ TEST_F(SettingsStoreTest, DeletesTakeEffectAtSave) {
     EXPECT_FALSE(store->HasKey("c"));
 }
 
+// A save with nothing new skips the transaction and the file's sync; a value set to what it
+// holds is nothing new, but one of the other kind, or one after a clear, is.
+TEST_F(SettingsStoreTest, SettingTheHeldValueLeavesNothingToSave) {
+    auto store = Reopen();
+    store->SetInt("coins", 5);
+    store->SetString("name", "a");
+    EXPECT_TRUE(store->HasPendingChanges());
+    ASSERT_TRUE(store->Save());
+    EXPECT_FALSE(store->HasPendingChanges());
+
+    store->SetInt("coins", 5);
+    store->SetString("name", "a");
+    EXPECT_FALSE(store->HasPendingChanges()) << "the same values again";
+
+    store->SetString("coins", "5");
+    EXPECT_TRUE(store->HasPendingChanges()) << "a text where a number was";
+    store->SetInt("coins", 5);
+    ASSERT_TRUE(store->Save());
+    store = Reopen();
+    int32_t v = 0;
+    EXPECT_EQ(store->PeekInt("coins", v), SettingKind::Int);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(store->PeekInt("name", v), SettingKind::String);
+    EXPECT_EQ(store->PeekInt("missing", v), SettingKind::Absent);
+    EXPECT_EQ(v, 5) << "left as it was for a key that holds no number";
+
+    // Changed and changed back before a save: the file still gets the value.
+    store->SetInt("coins", 6);
+    store->SetInt("coins", 5);
+    EXPECT_TRUE(store->HasPendingChanges());
+
+    // After a clear, the same value must be written again or the clear would take it.
+    store->DeleteAll();
+    store->SetInt("coins", 5);
+    ASSERT_TRUE(store->Save());
+    store = Reopen();
+    EXPECT_EQ(store->GetInt("coins", -1), 5);
+    EXPECT_FALSE(store->HasKey("name"));
+}
+
 TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
     struct Case {
         const char* name;

@@ -1,0 +1,118 @@
+#include "platform/memory/block_pool.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace crowdrun {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kClasses = BlockPool::kLargest / BlockPool::kGrain;
+
+size_t ClassOf(size_t bytes) {
+    return bytes == 0 ? 0 : (bytes - 1) / BlockPool::kGrain;
+}
+
+// A spin lock suffices: the main thread makes nearly every object, and a hold is a few
+// instructions.
+class Pool {
+public:
+    void* Take(size_t cls) {
+        Lock();
+        void* out;
+        if (FreeBlock* f = free_[cls]) {
+            free_[cls] = f->next;
+            out = f;
+        } else {
+            const size_t size = (cls + 1) * BlockPool::kGrain;
+            if (static_cast<size_t>(end_ - next_) < size && !NewChunk()) {
+                Unlock();
+                throw std::bad_alloc();
+            }
+            out = next_;
+            next_ += size;
+        }
+        Unlock();
+        return out;
+    }
+    void Give(void* block, size_t cls) {
+        auto* f = static_cast<FreeBlock*>(block);
+        Lock();
+        f->next = free_[cls];
+        free_[cls] = f;
+        Unlock();
+    }
+    size_t ChunkBytes() const { return chunks_.load(std::memory_order_relaxed) * kChunkBytes; }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    // The tail of the old chunk (under 512 bytes) is left unused.
+    bool NewChunk() {
+        auto* chunk = static_cast<std::byte*>(std::malloc(kChunkBytes));  // aligned to 16
+        if (!chunk) return false;
+        next_ = chunk;
+        end_ = chunk + kChunkBytes;
+        chunks_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    void Lock() {
+        while (busy_.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    void Unlock() { busy_.clear(std::memory_order_release); }
+
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+    std::array<FreeBlock*, kClasses> free_{};
+    std::byte* next_ = nullptr;
+    std::byte* end_ = nullptr;
+    std::atomic<size_t> chunks_{0};
+};
+
+Pool& ThePool() {
+    // Never destroyed: objects in statics are freed after every other static has gone.
+    static Pool* pool = new Pool();
+    return *pool;
+}
+
+}  // namespace
+
+void* BlockPool::Take(size_t bytes) {
+    if (!kPooled || bytes > kLargest) return ::operator new(bytes);
+    return ThePool().Take(ClassOf(bytes));
+}
+
+void BlockPool::Give(void* block, size_t bytes) noexcept {
+    if (!block) return;
+    if (!kPooled || bytes > kLargest) {
+        ::operator delete(block);
+        return;
+    }
+    ThePool().Give(block, ClassOf(bytes));
+}
+
+bool BlockPool::Pooled() {
+    return kPooled;
+}
+
+size_t BlockPool::ChunkBytes() {
+    return kPooled ? ThePool().ChunkBytes() : 0;
+}
+
+}  // namespace crowdrun
