@@ -80,7 +80,12 @@ GameObject* Engine::CopyTree(const GameObject& original, Transform* parent) {
     record.busy = true;
     record.Clear();
     GameObject* copy = CloneTree(original, parent, record);
-    copy->name_ += "(Clone)";
+    if (!copy->name_.SameAs(lastCloned_)) {
+        lastCloned_ = copy->name_;
+        lastCloneName_ = copy->name_;
+        lastCloneName_ += "(Clone)";
+    }
+    copy->name_ = lastCloneName_;
     record.Index();
     RefRemap remap = [](Object* o, void* ctx) -> Object* {
         return static_cast<const CloneRecord*>(ctx)->CopyOf(o);

@@ -270,9 +270,13 @@ void Engine::StageDestruction() {
 // [SECTION] Objects: create and destroy
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+    return CreateObject(SharedName(name), parent);
+}
+
+GameObject* Engine::CreateObject(const SharedName& name, Transform* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject());
     GameObject* raw = obj.get();
-    raw->name_ = SharedName(name);
+    raw->name_ = name;
     raw->registrySlot_ = static_cast<int32_t>(objects_.size());
     objects_.push_back(std::move(obj));
     if (constructionBatch_) {

@@ -113,6 +113,7 @@ public:
 
     // [SECTION] Objects.
     GameObject* CreateObject(std::string name, Transform* parent);
+    GameObject* CreateObject(const SharedName& name, Transform* parent);
     // Deferred: takes effect in the destruction stage of this frame (or after `delay` seconds
     // of scaled time).
     void Destroy(GameObject* obj, float delay = 0);
@@ -247,6 +248,8 @@ private:
     Scene* creationScene_ = nullptr;  // where new roots go while a scene is being built
     std::vector<GameObject*>* constructionBatch_ = nullptr;
     std::vector<GameObject*> spareBatch_;  // an emptied scope's list, for the next scope
+    // The last template name given "(Clone)" and the result: a crowd copies one template.
+    SharedName lastCloned_, lastCloneName_;
 
     std::vector<Component*> updatables_;
     size_t updatableHoles_ = 0;

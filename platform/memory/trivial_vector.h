@@ -77,7 +77,8 @@ public:
     const T& back() const { return data()[size_ - 1]; }
 
     void reserve(size_t n) {
-        if (n > capacity()) block_ = memory_detail::Regrow(block_, size_ * sizeof(T), n * sizeof(T));
+        if (n > capacity())
+            block_ = memory_detail::Regrow(block_, size_ * sizeof(T), n * sizeof(T));
     }
     void push_back(const T& v) {
         if (size_ == capacity()) reserve(size_ + size_ / 2 + 8);

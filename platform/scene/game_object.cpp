@@ -18,6 +18,11 @@ const std::string& GameObject::InternTag(std::string tag) {
     return *tags.insert(std::move(tag)).first;
 }
 
+const std::string& GameObject::Untagged() {
+    static const std::string& untagged = InternTag("Untagged");
+    return untagged;
+}
+
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {

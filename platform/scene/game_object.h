@@ -102,7 +102,8 @@ private:
     SharedName name_;
     // Tags are few and shared by many objects (every runner is "man"): one copy of each.
     static const std::string& InternTag(std::string tag);
-    const std::string* tag_ = &InternTag("Untagged");
+    static const std::string& Untagged();
+    const std::string* tag_ = &Untagged();
     Scene* scene_ = nullptr;  // for roots; children follow their root
     int layer_ = 0;
     int32_t registrySlot_ = -1;

@@ -30,6 +30,8 @@ public:
         return *this = SharedName(str() + std::string(tail));
     }
     bool operator==(std::string_view o) const { return node_->text == o; }
+    // The same text, told without reading it: equal texts share one copy.
+    bool SameAs(const SharedName& o) const { return node_ == o.node_; }
 
 private:
     struct Node {

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using ValueMap = std::map<std::string, std::variant<int32_t, std::string>, std::less<>>;
+using ValueMap = SettingsStore::ValueMap;
 
 // Bump when the table changes; files with any other version are treated as damaged.
 constexpr int kSchemaVersion = 1;

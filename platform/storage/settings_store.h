@@ -3,12 +3,12 @@
 // Reads and writes hit an in-memory map; Save() makes every change since the last Save durable
 // in one transaction, so a crash leaves either the old set or the new one, never a mix.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 struct sqlite3;
@@ -51,9 +51,15 @@ public:
     bool Unsaved() const;
     bool ReadOnly() const;
 
-private:
     using Value = std::variant<int32_t, std::string>;
+    // Hashed: every runner that comes to life reads a key.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
+private:
     explicit SettingsStore(std::string path);
     void MarkDirty(std::string_view key);
 
@@ -62,7 +68,7 @@ private:
     bool readOnly_ = false;  // db_ was read, and is never written
     bool toldUnsaved_ = false;
     mutable std::mutex mutex_;
-    std::map<std::string, Value, std::less<>> values_;
+    ValueMap values_;
     // Keys touched since the last Save; absent from values_ means "delete on Save".
     std::set<std::string, std::less<>> dirty_;
     bool clearAll_ = false;
