@@ -61,7 +61,7 @@ GameObject* Engine::CloneTree(const GameObject& original, Transform* parent, Clo
         clone->gameObject_ = copy;
         record.map.emplace_back(c.get(), clone.get());
         record.components.emplace_back(c.get(), clone.get());
-        ComponentIndex::Add(*clone);
+        ComponentIndex::AddCopyOf(*clone, *c);
         copy->components_.push_back(std::move(clone));
     }
     if (!original.transform_.children_.empty())

@@ -45,6 +45,9 @@ public:                                                                     \
     }                                                                       \
     std::unique_ptr<::crowdrun::Component> NewOfSameType() const override { \
         return std::make_unique<T>();                                       \
+    }                                                                       \
+    size_t SizeOfType() const override {                                    \
+        return sizeof(T);                                                   \
     }
 
 class Component : public Object {
@@ -54,6 +57,8 @@ public:
 
     virtual const char* TypeName() const = 0;
     virtual std::unique_ptr<Component> NewOfSameType() const = 0;
+    // sizeof the concrete type: the bytes its fields live in.
+    virtual size_t SizeOfType() const = 0;
     // Scene-data fields; see fields.h.
     virtual void Fields(FieldVisitor&) {}
     // Methods reachable by name (delayed calls, messages); see methods.h.

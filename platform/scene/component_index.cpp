@@ -46,7 +46,15 @@ uint32_t ComponentIndex::BucketFor(const std::type_info& type) {
 
 void ComponentIndex::Add(Component& c) {
     if (c.indexSlot_ >= 0) return;
-    const uint32_t bucket = BucketFor(typeid(c));
+    Place(c, BucketFor(typeid(c)));
+}
+
+void ComponentIndex::AddCopyOf(Component& c, const Component& original) {
+    if (c.indexSlot_ >= 0) return;
+    Place(c, original.indexSlot_ >= 0 ? original.indexBucket_ : BucketFor(typeid(c)));
+}
+
+void ComponentIndex::Place(Component& c, uint32_t bucket) {
     Bucket& b = Buckets()[bucket];
     c.indexBucket_ = bucket;
     c.indexSlot_ = static_cast<int32_t>(b.items.size());

@@ -20,6 +20,9 @@ public:
     ComponentIndex() = delete;
 
     static void Add(Component& c);
+    // Add for a copy of `original`, a component of the very same type: an indexed original
+    // already knows the type's bucket.
+    static void AddCopyOf(Component& c, const Component& original);
     static void Remove(Component& c);
 
     // Components whose type is T or derives from T, appended to `out`. Returns false (with
@@ -44,6 +47,7 @@ private:
         return q;
     }
     static uint32_t BucketFor(const std::type_info& type);
+    static void Place(Component& c, uint32_t bucket);
     using Cast = bool (*)(Component*);
     static void Refresh(Query& q, Cast matches);
     static bool Gather(const Query& q, std::vector<Component*>& out, size_t limit);

@@ -1,5 +1,7 @@
 #include "platform/scene/fields.h"
 
+#include <cstddef>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/component.h"
@@ -122,6 +124,18 @@ void CopyOne(const FieldInfo& src, const FieldInfo& dst, RefRemap remap, void* c
     }
 }
 
+// True if every field lies in the component's own bytes, so that the same field of another
+// component of its type sits at the same distance from that one's start.
+bool AllWithin(const std::vector<FieldInfo>& fields, const Component& c) {
+    const auto* begin = reinterpret_cast<const std::byte*>(&c);
+    const std::byte* end = begin + c.SizeOfType();
+    for (const FieldInfo& f : fields) {
+        const auto* at = static_cast<const std::byte*>(f.ptr);
+        if (at < begin || at >= end) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CopyFields(Component& src, Component& dst, RefRemap remap, void* context) {
@@ -129,6 +143,18 @@ void CopyFields(Component& src, Component& dst, RefRemap remap, void* context) {
     thread_local Collector from;
     from.fields.clear();
     src.Fields(from);
+    if (typeid(src) == typeid(dst) && AllWithin(from.fields, src)) {
+        // A copy of the same type (every Instantiate): its fields are where the source's are,
+        // moved by the distance between the two, so the copy's own walk over them is skipped.
+        const std::ptrdiff_t shift =
+            reinterpret_cast<std::byte*>(&dst) - reinterpret_cast<std::byte*>(&src);
+        for (const FieldInfo& f : from.fields) {
+            FieldInfo to = f;
+            to.ptr = static_cast<std::byte*>(f.ptr) + shift;
+            CopyOne(f, to, remap, context);
+        }
+        return;
+    }
     CopyInto into(from.fields, remap, context);
     dst.Fields(into);
 }

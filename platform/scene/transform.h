@@ -16,6 +16,7 @@ public:
     static constexpr const char* kTypeName = "Transform";
     const char* TypeName() const override { return kTypeName; }
     std::unique_ptr<Component> NewOfSameType() const override;
+    size_t SizeOfType() const override { return sizeof(Transform); }
 
     // Local values, relative to the parent.
     Vec3 localPosition() const { return localPosition_; }

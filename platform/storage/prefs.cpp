@@ -1,5 +1,6 @@
 #include "platform/storage/prefs.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace crowdrun {
@@ -8,6 +9,8 @@ namespace {
 struct PrefsState {
     std::mutex mutex;
     std::unique_ptr<SettingsStore> store;
+    // The store once there is one: every read after the first skips the lock.
+    std::atomic<SettingsStore*> ready{nullptr};
 };
 
 PrefsState& State() {
@@ -19,14 +22,17 @@ PrefsState& State() {
 
 SettingsStore& Prefs::Store() {
     PrefsState& s = State();
+    if (SettingsStore* ready = s.ready.load(std::memory_order_acquire)) return *ready;
     std::lock_guard lock(s.mutex);
     if (!s.store) s.store = SettingsStore::Open(SettingsStore::DefaultPath());
+    s.ready.store(s.store.get(), std::memory_order_release);
     return *s.store;
 }
 
 void Prefs::Install(std::unique_ptr<SettingsStore> store) {
     PrefsState& s = State();
     std::lock_guard lock(s.mutex);
+    s.ready.store(store.get(), std::memory_order_release);
     s.store = std::move(store);
 }
 
