@@ -177,6 +177,7 @@ void Engine::StageFixed(float scaledDt) {
     while (fixedAccumulator_ + 1e-9 >= step && steps < config_.maxFixedStepsPerFrame) {
         time_.inFixedStep = true;
         for (size_t i = 0, n = updatables_.size(); i < n; ++i) {
+            if (!(updateHooks_[i] & kHookFixedUpdate)) continue;
             if (Component* c = updatables_[i]) {
                 auto* b = static_cast<Behaviour*>(c);
                 GuardedCall(*b, "OnFixedUpdate", [&] { b->OnFixedUpdate(); });
@@ -211,15 +212,19 @@ void Engine::StageUpdates() {
     // Compact only here, never while the list is being walked.
     if (updatableHoles_ > 64 && updatableHoles_ * 4 > updatables_.size()) {
         size_t w = 0;
-        for (Component* c : updatables_) {
+        for (size_t i = 0; i < updatables_.size(); ++i) {
+            Component* c = updatables_[i];
             if (!c) continue;
             c->updateSlot_ = static_cast<int32_t>(w);
+            updateHooks_[w] = updateHooks_[i];
             updatables_[w++] = c;
         }
         updatables_.resize(w);
+        updateHooks_.resize(w);
         updatableHoles_ = 0;
     }
     for (size_t i = 0, n = updatables_.size(); i < n; ++i) {
+        if (!(updateHooks_[i] & kHookUpdate)) continue;
         if (Component* c = updatables_[i]) {
             auto* b = static_cast<Behaviour*>(c);
             GuardedCall(*b, "OnUpdate", [&] { b->OnUpdate(); });
@@ -229,6 +234,7 @@ void Engine::StageUpdates() {
 
 void Engine::StageLateUpdates() {
     for (size_t i = 0, n = updatables_.size(); i < n; ++i) {
+        if (!(updateHooks_[i] & kHookLateUpdate)) continue;
         if (Component* c = updatables_[i]) {
             auto* b = static_cast<Behaviour*>(c);
             GuardedCall(*b, "OnLateUpdate", [&] { b->OnLateUpdate(); });

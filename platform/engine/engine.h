@@ -252,6 +252,8 @@ private:
     SharedName lastCloned_, lastCloneName_;
 
     std::vector<Component*> updatables_;
+    // By the same index: the hooks each one's type declares, read without touching it.
+    std::vector<uint8_t> updateHooks_;
     size_t updatableHoles_ = 0;
     std::vector<Component*> pendingStarts_;
     std::vector<GameObject*> pendingDestroyObjects_;

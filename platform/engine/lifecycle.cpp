@@ -53,6 +53,7 @@ void Engine::AddUpdatable(Component& b) {
     if (b.updateSlot_ >= 0 && !b.startQueued_) return;
     b.updateSlot_ = static_cast<int32_t>(updatables_.size());
     updatables_.push_back(&b);
+    updateHooks_.push_back(b.FrameHooks());
 }
 
 void Engine::RemoveUpdatable(Component& b) {

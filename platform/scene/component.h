@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/scene/fields.h"
 #include "platform/scene/methods.h"
@@ -35,6 +36,21 @@ struct Collision;
 class IRoutine;
 class RoutineHandle;
 
+// Which of a behaviour's per-frame hooks its type declares (kHook... bits). The engine calls
+// only those: the ones Behaviour itself has are empty, and a crowd of runners whose
+// behaviours have no OnUpdate would otherwise make thousands of empty calls a frame.
+enum FrameHook : uint8_t {
+    kHookUpdate = 1,
+    kHookLateUpdate = 2,
+    kHookFixedUpdate = 4,
+    kAllFrameHooks = kHookUpdate | kHookLateUpdate | kHookFixedUpdate,
+};
+
+namespace component_detail {
+template <class T>
+constexpr uint8_t FrameHooksOf();
+}
+
 // Declares the type's name and a factory for it; put it in the public part of every
 // concrete component class.
 #define CROWDRUN_COMPONENT(T)                                               \
@@ -48,6 +64,9 @@ public:                                                                     \
     }                                                                       \
     size_t SizeOfType() const override {                                    \
         return sizeof(T);                                                   \
+    }                                                                       \
+    uint8_t FrameHooks() const override {                                   \
+        return ::crowdrun::component_detail::FrameHooksOf<T>();             \
     }
 
 class Component : public Object {
@@ -59,6 +78,8 @@ public:
     virtual std::unique_ptr<Component> NewOfSameType() const = 0;
     // sizeof the concrete type: the bytes its fields live in.
     virtual size_t SizeOfType() const = 0;
+    // The per-frame hooks the type declares; every one unless the type says otherwise.
+    virtual uint8_t FrameHooks() const { return kAllFrameHooks; }
     // Scene-data fields; see fields.h.
     virtual void Fields(FieldVisitor&) {}
     // Methods reachable by name (delayed calls, messages); see methods.h.
@@ -155,5 +176,24 @@ public:
 private:
     friend class Engine;
 };
+
+namespace component_detail {
+// A hook the type declares, itself or in a base below Behaviour, has that class in its
+// member pointer's type; one it only inherits from Behaviour has Behaviour there. The hooks
+// are public in Behaviour, and overriders keep them public.
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+    if constexpr (!std::is_base_of_v<Behaviour, T>) {
+        return 0;
+    } else {
+        using Inherited = void (Behaviour::*)();
+        uint8_t hooks = 0;
+        if (!std::is_same_v<decltype(&T::OnUpdate), Inherited>) hooks |= kHookUpdate;
+        if (!std::is_same_v<decltype(&T::OnLateUpdate), Inherited>) hooks |= kHookLateUpdate;
+        if (!std::is_same_v<decltype(&T::OnFixedUpdate), Inherited>) hooks |= kHookFixedUpdate;
+        return hooks;
+    }
+}
+}  // namespace component_detail
 
 }  // namespace crowdrun

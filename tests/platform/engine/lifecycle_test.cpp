@@ -372,5 +372,61 @@ TEST_F(LifecycleTest, ManyObjectsDestroyedWhileStartsArePending) {
     EXPECT_EQ(engine.ObjectCount(), 0u);
 }
 
+// Behaviours that declare some of the per-frame hooks, and one that declares none.
+struct Noter : Behaviour {
+    std::string label;
+    void Note(const char* hook) {
+        if (g_events) g_events->push_back(label + "." + hook);
+    }
+};
+struct OnlyLate : Noter {
+    CROWDRUN_COMPONENT(OnlyLate)
+    void OnLateUpdate() override { Note("late"); }
+};
+struct OnlyFixed : Noter {
+    CROWDRUN_COMPONENT(OnlyFixed)
+    void OnFixedUpdate() override { Note("fixed"); }
+};
+struct Quiet : Noter {
+    CROWDRUN_COMPONENT(Quiet)
+};
+struct LoudBase : Noter {
+    void OnUpdate() override { Note("update"); }
+};
+struct LoudChild : LoudBase {  // declares nothing itself; its base does
+    CROWDRUN_COMPONENT(LoudChild)
+};
+
+TEST(FrameHooks, ATypeCountsTheHooksItOrAnyBaseBelowBehaviourDeclares) {
+    const struct {
+        uint8_t found, expected;
+        const char* type;
+    } cases[] = {
+        {Recorder().FrameHooks(), kHookUpdate | kHookLateUpdate, "Recorder"},
+        {OnlyLate().FrameHooks(), kHookLateUpdate, "OnlyLate"},
+        {OnlyFixed().FrameHooks(), kHookFixedUpdate, "OnlyFixed"},
+        {Quiet().FrameHooks(), 0, "Quiet"},
+        {LoudChild().FrameHooks(), kHookUpdate, "LoudChild"},
+        {Thrower().FrameHooks(), kHookUpdate, "Thrower"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.type;
+}
+
+TEST_F(LifecycleTest, EachDeclaredFrameHookRunsInOrderAndOnlyThose) {
+    auto add = [](auto* component, const char* label) { component->label = label; };
+    AddRecorder(GameObject::Create("a"), "a");
+    add(GameObject::Create("q")->AddComponent<Quiet>(), "q");
+    add(GameObject::Create("c")->AddComponent<LoudChild>(), "c");
+    add(GameObject::Create("l")->AddComponent<OnlyLate>(), "l");
+    add(GameObject::Create("f")->AddComponent<OnlyFixed>(), "f");
+    AddRecorder(GameObject::Create("e"), "e");
+    engine.RunFrame(0.016f);  // starts
+    events.clear();
+    engine.RunFrame(0.02f);
+    const std::vector<std::string> expected = {"f.fixed", "a.update", "c.update", "e.update",
+                                               "a.late",  "l.late",   "e.late"};
+    EXPECT_EQ(events, expected);
+}
+
 }  // namespace
 }  // namespace crowdrun
