@@ -283,9 +283,9 @@ public:
     const std::vector<GameObject*>& Built() const { return built_; }
 
 private:
-    Engine& engine_;
-    void GiveBackList();
+    void GiveBackList();  // empties the list and leaves it to the engine for the next scope
 
+    Engine& engine_;
     std::vector<GameObject*> built_;
     std::vector<GameObject*>* previous_;
     bool abandoned_ = false;
