@@ -57,14 +57,6 @@ Block Regrow(Block old, size_t keep, size_t bytes) {
         Release(old);
         return {p, want, true};
     }
-    if (old.mapped) {
-        // Never asked for: lists only grow. Kept correct all the same.
-        void* p = std::malloc(bytes);
-        if (!p) throw std::bad_alloc();
-        if (keep) std::memcpy(p, old.data, keep);
-        Release(old);
-        return {p, bytes, false};
-    }
 #endif
     // realloc keeps the first `keep` bytes, and may extend the block where it stands.
     void* p = std::realloc(old.data, bytes);

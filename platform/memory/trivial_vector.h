@@ -26,7 +26,7 @@ struct Block {
     size_t bytes = 0;
     bool mapped = false;
 };
-// A block of at least `bytes` holding the first `keep` bytes of `old`; `old` is gone after.
+// A larger block (lists only grow) holding the first `keep` bytes of `old`; `old` is gone after.
 Block Regrow(Block old, size_t keep, size_t bytes);
 void Release(Block b);
 // Bytes of all lists in pages of their own, which the heap's own figures leave out.

@@ -4,8 +4,8 @@
 // A Ref reads empty once its target has been destroyed (at the end of the frame in which
 // Destroy was called, or at once for DestroyImmediate). Refs share one small life block per
 // target, made the first time a Ref to it is taken, so objects nobody refers to pay nothing.
-// The blocks are counted by hand and come from one pool: a crowd holds tens of thousands of
-// them, and a shared_ptr's control block would double their size and cost a malloc each.
+// The blocks are counted by hand and come from the block pool: a crowd holds tens of thousands
+// of them, and a shared_ptr's control block would double their size and cost a malloc each.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -338,27 +338,23 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
     return v ? *v : std::string(defaultValue);
 }
 
-// A key set to what it holds is either in the file already or waiting to be written: either
-// way there is nothing new to write.
 void SettingsStore::SetInt(std::string_view key, int32_t value) {
-    std::lock_guard lock(mutex_);
-    if (auto it = values_.find(key); it != values_.end()) {
-        if (const int32_t* held = std::get_if<int32_t>(&it->second); held && *held == value) return;
-        it->second = value;
-    } else {
-        values_.emplace(std::string(key), Value(value));
-    }
-    MarkDirty(key);
+    Put(key, Value(value));
 }
 
 void SettingsStore::SetString(std::string_view key, std::string_view value) {
+    Put(key, Value(std::string(value)));
+}
+
+// A key set to what it holds (the same kind, the same value) is either in the file already
+// or waiting to be written: either way there is nothing new to write.
+void SettingsStore::Put(std::string_view key, Value value) {
     std::lock_guard lock(mutex_);
     if (auto it = values_.find(key); it != values_.end()) {
-        if (const std::string* held = std::get_if<std::string>(&it->second); held && *held == value)
-            return;
-        it->second = std::string(value);
+        if (it->second == value) return;
+        it->second = std::move(value);
     } else {
-        values_.emplace(std::string(key), Value(std::string(value)));
+        values_.emplace(std::string(key), std::move(value));
     }
     MarkDirty(key);
 }

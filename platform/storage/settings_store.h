@@ -61,6 +61,7 @@ public:
 
 private:
     explicit SettingsStore(std::string path);
+    void Put(std::string_view key, Value value);
     void MarkDirty(std::string_view key);
 
     std::string path_;
