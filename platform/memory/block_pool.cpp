@@ -39,12 +39,13 @@ public:
             out = f;
         } else {
             const size_t size = (cls + 1) * BlockPool::kGrain;
-            if (static_cast<size_t>(end_ - next_) < size && !NewChunk()) {
+            Cut& cut = cuts_[cls];
+            if (static_cast<size_t>(cut.end - cut.next) < size && !NewChunk(cut)) {
                 Unlock();
                 throw std::bad_alloc();
             }
-            out = next_;
-            next_ += size;
+            out = cut.next;
+            cut.next += size;
         }
         Unlock();
         return out;
@@ -63,12 +64,18 @@ private:
         FreeBlock* next;
     };
 
-    // The tail of the old chunk (under 512 bytes) is left unused.
-    bool NewChunk() {
+    // Where the blocks of one size are cut from.
+    struct Cut {
+        std::byte* next = nullptr;
+        std::byte* end = nullptr;
+    };
+
+    // The tail of the old chunk (smaller than one block) is left unused.
+    bool NewChunk(Cut& cut) {
         auto* chunk = static_cast<std::byte*>(std::malloc(kChunkBytes));  // aligned to 16
         if (!chunk) return false;
-        next_ = chunk;
-        end_ = chunk + kChunkBytes;
+        cut.next = chunk;
+        cut.end = chunk + kChunkBytes;
         chunks_.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
@@ -80,8 +87,7 @@ private:
 
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
     std::array<FreeBlock*, kClasses> free_{};
-    std::byte* next_ = nullptr;
-    std::byte* end_ = nullptr;
+    std::array<Cut, kClasses> cuts_{};
     std::atomic<size_t> chunks_{0};
 };
 

@@ -5,8 +5,10 @@
 // runner, made in one frame and freed in one frame. The general heap spends most of a spawn
 // and of a level's end on those blocks: header upkeep on every malloc, and on free the
 // merging of neighbours. Here a block of each size (a multiple of 16 bytes, up to 512) comes
-// off a list of freed ones or is cut from the end of the current 64 KiB chunk, so one
-// runner's object and components sit side by side; a freed block goes back on its list.
+// off a list of freed ones or is cut from the end of that size's current 64 KiB chunk; a
+// freed block goes back on its list. Blocks of one size are cut side by side, so the objects
+// of a crowd fill pages of their own, and so do its colliders: a pass over every runner's
+// transform reads a third of the pages it would with each runner's blocks together.
 // Chunks stay for the process: a level that held a crowd once will hold one again.
 //
 // Larger blocks, and every block in a build with AddressSanitizer (which must see each

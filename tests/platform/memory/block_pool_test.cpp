@@ -71,5 +71,26 @@ TEST(BlockPool, AFreedBlockServesTheNextObjectOfItsSize) {
     EXPECT_GE(BlockPool::ChunkBytes(), size_t{64 * 1024});
 }
 
+TEST(BlockPool, BlocksOfOneSizeAreCutSideBySideWhateverIsTakenBetween) {
+    if (!BlockPool::Pooled()) GTEST_SKIP() << "the sanitizer's heap serves every block";
+    // Enough blocks of two rare sizes that, whatever other tests left on their lists, the
+    // last ones taken are cut from chunks.
+    constexpr size_t kObject = 432, kOther = 400;
+    std::vector<std::byte*> objects;
+    std::vector<void*> others;
+    for (int i = 0; i < 1000; ++i) {
+        objects.push_back(static_cast<std::byte*>(BlockPool::Take(kObject)));
+        others.push_back(BlockPool::Take(kOther));
+    }
+    // Consecutive objects lie one block apart, except where a new chunk begins (one in
+    // every 151 blocks of this size).
+    int adjacent = 0;
+    for (size_t i = objects.size() - 200; i < objects.size(); ++i)
+        adjacent += objects[i] - objects[i - 1] == static_cast<std::ptrdiff_t>(kObject);
+    EXPECT_GE(adjacent, 197);
+    for (std::byte* b : objects) BlockPool::Give(b, kObject);
+    for (void* b : others) BlockPool::Give(b, kOther);
+}
+
 }  // namespace
 }  // namespace crowdrun
