@@ -37,22 +37,15 @@ struct Noise {
     }
 };
 
-std::vector<float> Buffer(double seconds, int rate) {
-    return std::vector<float>(size_t(std::lround(seconds * rate)), 0.0f);
-}
-
-std::vector<float> GateGood(int rate) {
-    auto buf = Buffer(0.42, rate);
+void GateGood(std::vector<float>& buf, int rate) {
     const int notes[] = {72, 76, 79, 84};  // C E G C: up and bright
     for (int i = 0; i < 4; ++i)
         AddNote(buf, rate, i * 0.055, 0.06, Envelope{0.003, 0.08, 0.3, 0.18}, 0.5f, false,
                 Bright(MidiHz(notes[i])));
     Normalize(buf, kPeak);
-    return buf;
 }
 
-std::vector<float> GateBad(int rate) {
-    auto buf = Buffer(0.45, rate);
+void GateBad(std::vector<float>& buf, int rate) {
     // Two low notes falling a tritone, with a pitch sag: the "wrong way" buzz.
     const double starts[] = {0.0, 0.13};
     const int notes[] = {58, 52};
@@ -66,11 +59,9 @@ std::vector<float> GateBad(int rate) {
                 });
     }
     Normalize(buf, kPeak);
-    return buf;
 }
 
-std::vector<float> KnockOut(int rate) {
-    auto buf = Buffer(0.14, rate);
+void KnockOut(std::vector<float>& buf, int rate) {
     Noise noise;
     // A quick downward chirp over a click of noise: a small "pop".
     AddNote(buf, rate, 0.0, 0.03, Envelope{0.001, 0.03, 0.0, 0.08}, 0.8f, false, [](double t) {
@@ -80,11 +71,9 @@ std::vector<float> KnockOut(int rate) {
     AddNote(buf, rate, 0.0, 0.005, Envelope{0.0005, 0.008, 0.0, 0.01}, 0.35f, false,
             [&](double) { return noise(); });
     Normalize(buf, kPeak * 0.85f);
-    return buf;
 }
 
-std::vector<float> ObstacleHit(int rate) {
-    auto buf = Buffer(0.22, rate);
+void ObstacleHit(std::vector<float>& buf, int rate) {
     Noise noise;
     double low = 0;
     AddNote(buf, rate, 0.0, 0.05, Envelope{0.001, 0.06, 0.0, 0.12}, 0.9f, false, [](double t) {
@@ -97,11 +86,9 @@ std::vector<float> ObstacleHit(int rate) {
         return low * 3.0;
     });
     Normalize(buf, kPeak);
-    return buf;
 }
 
-std::vector<float> Finish(int rate) {
-    auto buf = Buffer(0.75, rate);
+void Finish(std::vector<float>& buf, int rate) {
     // A whistle-like rise, then a held major third.
     AddNote(buf, rate, 0.0, 0.12, Envelope{0.01, 0.1, 0.8, 0.04}, 0.35f, false, [](double t) {
         const double phase = 1400.0 * t + 1800.0 * t * t;
@@ -111,33 +98,27 @@ std::vector<float> Finish(int rate) {
         AddNote(buf, rate, 0.16, 0.3, Envelope{0.005, 0.15, 0.5, 0.25}, 0.4f, false,
                 Bright(MidiHz(note)));
     Normalize(buf, kPeak);
-    return buf;
 }
 
-std::vector<float> CoinLand(int rate) {
-    auto buf = Buffer(0.16, rate);
+void CoinLand(std::vector<float>& buf, int rate) {
     // One high ting with an inharmonic partial: metal, not the two-note coin chime.
     const double hz = MidiHz(96);
     AddNote(buf, rate, 0.0, 0.01, Envelope{0.001, 0.04, 0.0, 0.13}, 0.6f, false, [hz](double t) {
         return std::sin(kTwoPi * hz * t) + 0.45 * std::sin(kTwoPi * hz * 2.76 * t);
     });
     Normalize(buf, kPeak * 0.7f);
-    return buf;
 }
 
-std::vector<float> StairStep(int rate) {
-    auto buf = Buffer(0.2, rate);
+void StairStep(std::vector<float>& buf, int rate) {
     // A soft wooden knock a fifth above the music's key.
     const double hz = MidiHz(79);
     AddNote(buf, rate, 0.0, 0.02, Envelope{0.002, 0.05, 0.0, 0.15}, 0.6f, false, [hz](double t) {
         return std::sin(kTwoPi * hz * t) * std::exp(-t * 18) + 0.5 * std::sin(kTwoPi * hz * 4 * t);
     });
     Normalize(buf, kPeak * 0.75f);
-    return buf;
 }
 
-std::vector<float> Win(int rate) {
-    auto buf = Buffer(1.3, rate);
+void Win(std::vector<float>& buf, int rate) {
     const int notes[] = {72, 76, 79};
     for (int i = 0; i < 3; ++i)
         AddNote(buf, rate, i * 0.11, 0.1, Envelope{0.004, 0.1, 0.5, 0.08}, 0.45f, false,
@@ -147,11 +128,9 @@ std::vector<float> Win(int rate) {
         AddNote(buf, rate, 0.36, 0.55, Envelope{0.006, 0.25, 0.55, 0.35}, 0.3f, false,
                 Bright(MidiHz(note)));
     Normalize(buf, kPeak);
-    return buf;
 }
 
-std::vector<float> Lose(int rate) {
-    auto buf = Buffer(1.2, rate);
+void Lose(std::vector<float>& buf, int rate) {
     // Down by half steps, the last note long and sagging.
     const int notes[] = {67, 66, 65, 64};
     for (int i = 0; i < 4; ++i) {
@@ -160,30 +139,37 @@ std::vector<float> Lose(int rate) {
                 Reed(MidiHz(notes[i] - 12)));
     }
     Normalize(buf, kPeak);
-    return buf;
 }
 
-std::vector<float> ButtonTap(int rate) {
-    auto buf = Buffer(0.06, rate);
+void ButtonTap(std::vector<float>& buf, int rate) {
     const double hz = MidiHz(88);
     AddNote(buf, rate, 0.0, 0.004, Envelope{0.0005, 0.01, 0.0, 0.04}, 0.6f, false, [hz](double t) {
         return std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 3 * hz * t);
     });
     Normalize(buf, kPeak * 0.6f);
-    return buf;
 }
 
+// Each clip's length is known before it is made, so that it can be made off the thread that
+// loads it.
 struct Entry {
     const char* name;
-    std::vector<float> (*make)(int rate);
+    double seconds;
+    void (*fill)(std::vector<float>& buf, int rate);
+
+    size_t Frames(int rate) const { return size_t(std::lround(seconds * rate)); }
+    std::vector<float> Make(int rate) const {
+        std::vector<float> buf(Frames(rate), 0.0f);
+        fill(buf, rate);
+        return buf;
+    }
 };
 
 constexpr Entry kClips[] = {
-    {effect_clips::kGateGood, GateGood},   {effect_clips::kGateBad, GateBad},
-    {effect_clips::kKnockOut, KnockOut},   {effect_clips::kObstacleHit, ObstacleHit},
-    {effect_clips::kFinish, Finish},       {effect_clips::kCoinLand, CoinLand},
-    {effect_clips::kStairStep, StairStep}, {effect_clips::kWin, Win},
-    {effect_clips::kLose, Lose},           {effect_clips::kButtonTap, ButtonTap},
+    {effect_clips::kGateGood, 0.42, GateGood},  {effect_clips::kGateBad, 0.45, GateBad},
+    {effect_clips::kKnockOut, 0.14, KnockOut},  {effect_clips::kObstacleHit, 0.22, ObstacleHit},
+    {effect_clips::kFinish, 0.75, Finish},      {effect_clips::kCoinLand, 0.16, CoinLand},
+    {effect_clips::kStairStep, 0.2, StairStep}, {effect_clips::kWin, 1.3, Win},
+    {effect_clips::kLose, 1.2, Lose},           {effect_clips::kButtonTap, 0.06, ButtonTap},
 };
 
 }  // namespace
@@ -200,14 +186,18 @@ const std::vector<const char*>& EffectClipNames() {
 std::vector<float> SynthesizeEffectClip(const char* name, int sampleRate) {
     if (sampleRate < 1 || !name) return {};
     for (const Entry& e : kClips)
-        if (std::strcmp(e.name, name) == 0) return e.make(sampleRate);
+        if (std::strcmp(e.name, name) == 0) return e.Make(sampleRate);
     return {};
 }
 
 void RegisterEffectClips() {
+    // A scene that plays effects loads them all at once: made there, they took a quarter of
+    // the first scene's load in a headless start. Made beside it, they are ready long before a
+    // gate or a button can ask for one.
     for (const Entry& e : kClips) {
-        RegisterGeneratedClip(e.name, [make = e.make] {
-            return std::make_shared<AudioClip>(kSynthSampleRate, 1, make(kSynthSampleRate));
+        RegisterGeneratedClip(e.name, [&e] {
+            return AudioClip::MadeInBackground(kSynthSampleRate, 1, e.Frames(kSynthSampleRate),
+                                               [&e] { return e.Make(kSynthSampleRate); });
         });
     }
 }

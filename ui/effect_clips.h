@@ -1,9 +1,9 @@
 #pragma once
 // The game's sound effects beside its music: the run's events, the finale and a button tap,
-// made by the synthesiser on first use like the music. Each is short and mono and peaks at
-// 0.55 or less, above the music (which peaks at 0.32) so that it is heard over it, and low
-// enough that one effect and the music never clip together. RegisterEffectClips() makes them
-// loadable by name ("audio" assets).
+// made by the synthesiser when first loaded, on a worker thread like the music. Each is short
+// and mono and peaks at 0.55 or less, above the music (which peaks at 0.32) so that it is heard
+// over it, and low enough that one effect and the music never clip together.
+// RegisterEffectClips() makes them loadable by name ("audio" assets).
 #include <memory>
 #include <vector>
 

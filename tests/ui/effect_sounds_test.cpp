@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/clip_synth.h"
 #include "platform/ui/selectable.h"
 #include "tests/ui/ui_shell_fixture.h"
 #include "ui/button_tap_sound.h"
@@ -72,6 +73,18 @@ TEST_F(EffectSoundsTest, EveryEffectClipLoadsByNameIsAudibleShortAndUnlikeTheOth
         for (size_t j = i + 1; j < waves.size(); ++j)
             EXPECT_LT(std::abs(Correlation(waves[i], waves[j])), 0.5)
                 << names[i] << " sounds like " << names[j];
+}
+
+TEST_F(EffectSoundsTest, ALoadedEffectIsMadeOffTheLoadingThreadWithTheLengthItAnnounced) {
+    for (const char* name : EffectClipNames()) {
+        SCOPED_TRACE(name);
+        AssetRef<AudioClip> clip = AssetRef<AudioClip>::Load(name);
+        ASSERT_TRUE(clip);
+        const size_t announced = clip->frameCount();  // known before the samples are made
+        const std::vector<float> made = SynthesizeEffectClip(name, kSynthSampleRate);
+        EXPECT_EQ(announced, made.size());
+        EXPECT_EQ(clip->samples(), made) << "the worker makes what the synthesiser makes";
+    }
 }
 
 TEST_F(EffectSoundsTest, TheStartScenesManagerPlaysEveryEffectByName) {
