@@ -2,14 +2,10 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "platform/memory/pages.h"
 
 namespace crowdrun {
 namespace {
@@ -28,23 +24,6 @@ constexpr bool kPooled = true;
 
 constexpr size_t kChunkBytes = 64 * 1024;
 constexpr size_t kClasses = BlockPool::kLargest / BlockPool::kGrain;
-
-// Brings in the pages of a new chunk with one call instead of a page fault per page as its
-// blocks are first written: every block is cut and written soon, and a spawn cuts hundreds of
-// chunks in one frame, where the faults one by one took a tenth of the frame more. Contents
-// stay as they are; where the system cannot do it, the pages come in on first write as before.
-void BringInPages([[maybe_unused]] std::byte* chunk, [[maybe_unused]] size_t bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    static const uintptr_t page = [] {
-        const long p = sysconf(_SC_PAGESIZE);
-        return p > 0 ? static_cast<uintptr_t>(p) : uintptr_t{4096};
-    }();
-    // Only the whole pages inside the chunk: the ends may share a page with other memory.
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(chunk) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
-}
 
 size_t ClassOf(size_t bytes) {
     return bytes == 0 ? 0 : (bytes - 1) / BlockPool::kGrain;
@@ -97,7 +76,10 @@ private:
     bool NewChunk(Cut& cut) {
         auto* chunk = static_cast<std::byte*>(std::malloc(kChunkBytes));  // aligned to 16
         if (!chunk) return false;
-        BringInPages(chunk, kChunkBytes);
+        // Every block of it is cut and written soon, and a spawn cuts hundreds of chunks in
+        // one frame: bringing the pages in at once made that frame a tenth shorter than a
+        // fault per page as the blocks were first written.
+        memory_detail::BringInPages(chunk, kChunkBytes);
         cut.next = chunk;
         cut.end = chunk + kChunkBytes;
         chunks_.fetch_add(1, std::memory_order_relaxed);

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/memory/pages.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace crowdrun::memory_detail {
@@ -18,14 +19,6 @@ std::atomic<size_t> g_mapped{0};
 constexpr size_t kOwnPagesFrom = 64 * 1024;
 
 #if defined(__linux__)
-size_t PageSize() {
-    static const size_t page = [] {
-        const long p = sysconf(_SC_PAGESIZE);
-        return p > 0 ? static_cast<size_t>(p) : size_t{4096};
-    }();
-    return page;
-}
-
 size_t RoundToPages(size_t bytes) {
     const size_t page = PageSize();
     return (bytes + page - 1) / page * page;
